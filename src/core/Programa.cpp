@@ -1,0 +1,40 @@
+#include "core/Programa.h"
+
+#include "shell/TrayIcon.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QScreen>
+
+namespace pulsara {
+
+void Programa::prepararAplicacion()
+{
+    // A metric-compatible Arial stand-in at 11 pixels: the windows' places are measured
+    // for a narrow 8-point sans-serif.
+    QFont fuente(QStringLiteral("Liberation Sans"));
+    fuente.setStyleHint(QFont::SansSerif);
+    fuente.setPixelSize(11);
+    QApplication::setFont(fuente);
+}
+
+Programa::Programa(const QString &carpeta)
+    : principal(carpeta), modulos(principal), lista(principal)
+{
+    principal.setModulos(&modulos);
+    principal.setListaOculta(&lista);
+}
+
+void Programa::mostrar()
+{
+    principal.adjustSize();
+    if (const QScreen *pantalla = principal.screen()) {
+        QRect marco = principal.frameGeometry();
+        marco.moveCenter(pantalla->availableGeometry().center());
+        principal.move(marco.topLeft());
+    }
+    principal.show();
+    principal.icono->show();
+}
+
+} // namespace pulsara

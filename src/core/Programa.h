@@ -1,0 +1,26 @@
+#pragma once
+
+#include "core/TVModulos.h"
+#include "core/TVPrincipal.h"
+#include "phonebook/TVLista.h"
+
+namespace pulsara {
+
+// The program's three windows, made in their order: the main window, the data module,
+// then the hidden phone book window.
+class Programa
+{
+public:
+    // Application-wide look: the font every window is laid out for.
+    static void prepararAplicacion();
+
+    explicit Programa(const QString &carpeta = QStringLiteral("."));
+    // Shows the main window centred on the screen, with its tray icon.
+    void mostrar();
+
+    TVPrincipal principal;
+    TVModulos modulos;
+    TVLista lista;
+};
+
+} // namespace pulsara

@@ -1,0 +1,583 @@
+#include "core/TVPrincipal.h"
+
+#include "core/Operadores.h"
+#include "core/TVModulos.h"
+#include "phonebook/Listin.h"
+#include "platform/HandlerGuard.h"
+#include "platform/TextEdits.h"
+#include "shell/Colores.h"
+#include "shell/FocusTracker.h"
+#include "shell/HintTracker.h"
+#include "shell/Hints.h"
+#include "shell/Imagenes.h"
+#include "shell/TrayIcon.h"
+#include "store/Almacen.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QWindow>
+
+namespace pulsara {
+
+namespace {
+
+constexpr int kAnchoCliente = 384;
+constexpr int kAltoCliente = 217;
+
+QFont negrita(QFont f)
+{
+    f.setBold(true);
+    return f;
+}
+
+} // namespace
+
+TVPrincipal::TVPrincipal(const QString &carpeta)
+    : m_carpeta(carpeta), m_listin(std::make_unique<Listin>()), m_color(colores::kFondoInicial)
+{
+    setObjectName(QStringLiteral("VPrincipal"));
+    setWindowTitle(QStringLiteral("Pulsara"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/pulsara.png")));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    crearControles();
+    crearMenus();
+    enlazar();
+    colores::pintarFondo(this, m_color);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    runHandler(this, [this] { FormCreate(); });
+}
+
+TVPrincipal::~TVPrincipal()
+{
+    HandlerGuard::setIdleCallback({});
+}
+
+void TVPrincipal::setModulos(TVModulos *modulos)
+{
+    m_modulos = modulos;
+}
+
+void TVPrincipal::setListaOculta(TVLista *lista)
+{
+    m_listaOculta = lista;
+}
+
+QString TVPrincipal::rutaDe(const QString &fichero) const
+{
+    return QDir(m_carpeta).filePath(fichero);
+}
+
+void TVPrincipal::crearControles()
+{
+    auto *cliente = new QWidget(this);
+    cliente->setObjectName(QStringLiteral("cliente"));
+    cliente->setFixedSize(kAnchoCliente, kAltoCliente);
+    setCentralWidget(cliente);
+
+    Barra1 = new QToolBar(cliente);
+    Barra1->setObjectName(QStringLiteral("Barra1"));
+    Barra1->setGeometry(0, 0, kAnchoCliente, 29);
+    Barra1->setMovable(false);
+    Barra1->setFloatable(false);
+    auto boton = [this](const char *nombre, const QString &texto, const QString &pista,
+                        const QIcon &icono, int x, int ancho) {
+        auto *b = new QToolButton(Barra1);
+        b->setObjectName(QLatin1String(nombre));
+        b->setText(texto);
+        b->setIcon(icono);
+        b->setToolButtonStyle(icono.isNull() ? Qt::ToolButtonTextOnly
+                                             : Qt::ToolButtonTextBesideIcon);
+        b->setFont(negrita(b->font()));
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setGeometry(x, 2, ancho, 22);
+        b->setAutoRaise(true);
+        hints::setHint(b, pista);
+        return b;
+    };
+    Boton1 = boton("Boton1", QStringLiteral("Config."), QStringLiteral("|Configuración del Programa"),
+                   imagenes::glifo(QStringLiteral("config")), 0, 97);
+    Boton2 = boton("Boton2", QStringLiteral("Enviar"), QStringLiteral("|Enviar Mensaje"),
+                   imagenes::glifo(QStringLiteral("enviar"), true), 97, 96);
+    Boton3 = boton("Boton3", QStringLiteral("Enviar Alm."),
+                   QStringLiteral("|Enviar mensajes almacenados"),
+                   imagenes::glifo(QStringLiteral("enviar-alm"), true), 193, 96);
+    Boton5 = boton("Boton5", QStringLiteral("Acerca de..."), QStringLiteral("|Acerca de..."),
+                   QIcon(), 289, 95);
+
+    auto etiqueta = [cliente](const char *nombre, const QString &texto, int x, int y) {
+        auto *l = new QLabel(texto, cliente);
+        l->setObjectName(QLatin1String(nombre));
+        l->setFont(negrita(l->font()));
+        l->move(x, y);
+        l->adjustSize();
+        return l;
+    };
+    Label2 = etiqueta("Label2", QStringLiteral("Compañia"), 8, 40);
+    Label1 = etiqueta("Label1", operadores::kEtiquetaCorreo, 8, 96);
+    Label3 = etiqueta("Label3", QStringLiteral("Mensaje"), 144, 40);
+
+    Combo = new QComboBox(cliente);
+    Combo->setObjectName(QStringLiteral("Combo"));
+    Combo->setEditable(true);
+    Combo->setLineEdit(new LineEdit(Combo));
+    Combo->setInsertPolicy(QComboBox::NoInsert);
+    Combo->addItems({operadores::kSinCompania, QStringLiteral("MoviStar"),
+                     QStringLiteral("Airtel"), QStringLiteral("AmenaPolis")});
+    Combo->setCurrentIndex(-1);
+    Combo->setEditText(operadores::kIndicacion);
+    Combo->setGeometry(8, 64, 121, 21);
+    hints::setHint(Combo, QStringLiteral("|Compañia de Telefono Movil"));
+    Label2->setBuddy(Combo);
+
+    Edit1 = new LineEdit(cliente);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setGeometry(8, 120, 121, 21);
+    hints::setHint(Edit1, QStringLiteral("|Correo electronico del destinatario"));
+    Label1->setBuddy(Edit1);
+
+    Memo1 = new MemoEdit(cliente);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setGeometry(144, 64, 233, 81);
+    hints::setHint(Memo1, QStringLiteral("|Cuerpo del Mensaje"));
+    Label3->setBuddy(Memo1);
+
+    auto botonImagen = [cliente](const char *nombre, const QString &texto, const QString &pista,
+                                 const QIcon &icono, int x, int ancho) {
+        auto *b = new QPushButton(icono, texto, cliente);
+        b->setObjectName(QLatin1String(nombre));
+        b->setFont(negrita(b->font()));
+        b->setGeometry(x, 160, ancho, 25);
+        b->setAutoDefault(false);
+        hints::setHint(b, pista);
+        return b;
+    };
+    lista = botonImagen("lista", QStringLiteral("Listín"), QStringLiteral("|Listín telefonico"),
+                        imagenes::glifo(QStringLiteral("listin")), 32, 89);
+    Almacenar = botonImagen("Almacenar", QStringLiteral("Almacenar"),
+                            QStringLiteral("|Almacenar mensaje"),
+                            imagenes::glifo(QStringLiteral("almacenar"), true), 142, 91);
+    Borrar = botonImagen("Borrar", QStringLiteral("Borrar"), QStringLiteral("|Borrar el mensaje"),
+                         imagenes::glifo(QStringLiteral("borrar")), 256, 89);
+
+    setTabOrder(Combo, Edit1);
+    setTabOrder(Edit1, Memo1);
+    setTabOrder(Memo1, Almacenar);
+    setTabOrder(Almacenar, Borrar);
+    setTabOrder(Borrar, lista);
+
+    StatusBar = new QStatusBar(cliente);
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    StatusBar->setSizeGripEnabled(false);
+    StatusBar->setGeometry(0, 198, kAnchoCliente, 19);
+    m_panel0 = new QLabel(StatusBar);
+    m_panel0->setObjectName(QStringLiteral("Panel0"));
+    m_panel0->setFixedWidth(255);
+    m_panel1 = new QLabel(StatusBar);
+    m_panel1->setObjectName(QStringLiteral("Panel1"));
+    for (QLabel *p : {m_panel0, m_panel1}) {
+        p->setFrameShape(QFrame::Panel);
+        p->setFrameShadow(QFrame::Sunken);
+        p->setTextFormat(Qt::PlainText);
+        p->setContentsMargins(2, 0, 2, 0);
+    }
+    StatusBar->addWidget(m_panel0);
+    StatusBar->addWidget(m_panel1, 1);
+
+    Combo->setFocus();
+}
+
+void TVPrincipal::crearMenus()
+{
+    Menuprincipal = menuBar();
+    Menuprincipal->setObjectName(QStringLiteral("Menuprincipal"));
+    auto item = [](QMenu *menu, const char *nombre, const QString &texto, const QIcon &icono) {
+        QAction *a = menu->addAction(icono, texto);
+        a->setObjectName(QLatin1String(nombre));
+        a->setIconVisibleInMenu(true);
+        return a;
+    };
+    QMenu *mensaje = Menuprincipal->addMenu(QStringLiteral("&Mensaje"));
+    mensaje->setObjectName(QStringLiteral("Mensaje1"));
+    MEM = item(mensaje, "MEM", QStringLiteral("Enviar Mensaje"), imagenes::imagen(1));
+    MEMA = item(mensaje, "MEMA", QStringLiteral("Enviar Mensajes Almacenados"),
+                imagenes::imagen(0));
+    mensaje->addSeparator();
+    MAM = item(mensaje, "MAM", QStringLiteral("Almacenar Mensajes"), imagenes::imagen(4));
+    mensaje->addSeparator();
+    MEdicion = item(mensaje, "MEdicion", QStringLiteral("Editar/Borrar Mensajes Almacenados"),
+                    QIcon());
+
+    QMenu *utilidades = Menuprincipal->addMenu(QStringLiteral("&Utilidades"));
+    utilidades->setObjectName(QStringLiteral("Utilidades1"));
+    MListin = item(utilidades, "MListin", QStringLiteral("Listín Telefonico"), imagenes::imagen(3));
+    ColorFondo1 = item(utilidades, "ColorFondo1", QStringLiteral("Color Fondo"),
+                       QIcon(QStringLiteral(":/menu/color-fondo.png")));
+
+    QMenu *ayuda = Menuprincipal->addMenu(QStringLiteral("&Ayuda"));
+    ayuda->setObjectName(QStringLiteral("Ayuda1"));
+    Leame1 = item(ayuda, "Leame1", QStringLiteral("Leame"), QIcon());
+    ayuda->addSeparator();
+    Acercade1 = item(ayuda, "Acercade1", QStringLiteral("Acerca de..."), QIcon());
+
+    Popup = new QMenu(this);
+    Popup->setObjectName(QStringLiteral("Popup"));
+    EMA = item(Popup, "EMA", QStringLiteral("Enviar Mensajes Alm."), imagenes::imagen(0));
+    Popup->addSeparator();
+    Salir = item(Popup, "Salir", QStringLiteral("Salir"), QIcon());
+
+    icono = new TrayIcon(this);
+    icono->setObjectName(QStringLiteral("icono"));
+    icono->setContextMenu(Popup);
+}
+
+void TVPrincipal::enlazar()
+{
+    // Every handler runs through the guard, which shows what it does not catch.
+    auto h = [this](void (TVPrincipal::*metodo)()) {
+        return [this, metodo] { runHandler(this, [this, metodo] { (this->*metodo)(); }); };
+    };
+    connect(Boton1, &QToolButton::clicked, this, h(&TVPrincipal::Boton1Click));
+    connect(Boton2, &QToolButton::clicked, this, h(&TVPrincipal::Boton2Click));
+    connect(MEM, &QAction::triggered, this, h(&TVPrincipal::Boton2Click));
+    connect(lista, &QPushButton::clicked, this, h(&TVPrincipal::listaClick));
+    connect(MListin, &QAction::triggered, this, h(&TVPrincipal::listaClick));
+    connect(Borrar, &QPushButton::clicked, this, h(&TVPrincipal::BorrarClick));
+    connect(ColorFondo1, &QAction::triggered, this, h(&TVPrincipal::ColorFondo1Click));
+    connect(Salir, &QAction::triggered, this, h(&TVPrincipal::SalirClick));
+    connect(icono, &TrayIcon::doubleClicked, this, h(&TVPrincipal::iconoDblClick));
+
+    connect(Combo, &QComboBox::editTextChanged, this, h(&TVPrincipal::ComboChange));
+    connect(Combo, qOverload<int>(&QComboBox::activated), this, h(&TVPrincipal::ComboClick));
+    connect(Memo1, &QPlainTextEdit::textChanged, this, h(&TVPrincipal::Memo1Change));
+
+    m_foco = new FocusTracker(this);
+    m_foco->watch(Combo, h(&TVPrincipal::ComboEnter), h(&TVPrincipal::ComboExit));
+    m_foco->watch(Edit1, h(&TVPrincipal::Edit1Enter), h(&TVPrincipal::Edit1Exit));
+    m_foco->watch(Memo1, h(&TVPrincipal::Memo1Enter), h(&TVPrincipal::Memo1Exit));
+
+    Edit1->installEventFilter(this);
+    Combo->lineEdit()->installEventFilter(this);
+    Memo1->installEventFilter(this);
+
+    HandlerGuard::setIdleCallback([this] {
+        if (m_cierrePendiente) {
+            m_cierrePendiente = false;
+            m_cierreConfirmado = true;
+            QTimer::singleShot(0, this, &QWidget::close);
+        }
+    });
+}
+
+// ---------------------------------------------------------------- start-up and shutdown
+
+void TVPrincipal::FormCreate()
+{
+    m_estado.saliendo = false;
+    aviso_visto = false;
+    m_hints = new HintTracker(this);
+    connect(m_hints, &HintTracker::hintChanged, this, &TVPrincipal::StatusBarHint);
+    lee_sms();
+    conf();
+    if (Combo->currentText().isEmpty())
+        ponerCompania(operadores::kSinCompania);
+    setWindowTitle(QStringLiteral("Pulsara V4.5"));
+    poner_lista();
+    contarAlmacenados();
+}
+
+void TVPrincipal::contarAlmacenados()
+{
+    const std::optional<int> cuenta = almacen::contar(rutaDe(almacen::kFichero));
+    almacenados = cuenta.value_or(0);
+    ponerEnvioAlmacenado(cuenta.has_value());
+}
+
+void TVPrincipal::ponerEnvioAlmacenado(bool activo)
+{
+    Boton3->setEnabled(activo);
+    MEMA->setEnabled(activo);
+    EMA->setEnabled(activo);
+}
+
+void TVPrincipal::FormCloseQuery(bool &canClose)
+{
+    salvar_lista();
+    grabar_sms();
+    if (m_modulos && m_modulos->conectado()) {
+        const auto respuesta = boxes::show(
+            this,
+            QStringLiteral("Estoy enviando mensajes, ¿De verdad quieres Salir del Programa?"),
+            QStringLiteral("Información del programa"), QMessageBox::Information,
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+        if (respuesta == QMessageBox::Yes)
+            m_estado.saliendo = true;
+        else
+            canClose = false;
+    }
+}
+
+void TVPrincipal::closeEvent(QCloseEvent *event)
+{
+    if (m_cierreConfirmado) {
+        event->accept();
+        return;
+    }
+    // A command may be waiting on the network below this close request; its nested loops
+    // must unwind before the window goes.
+    const bool ocupado = HandlerGuard::depth() > 0;
+    bool puede = false;
+    runHandler(this, [&] {
+        bool p = true;
+        FormCloseQuery(p);
+        puede = p;
+    });
+    if (!puede) {
+        event->ignore();
+        return;
+    }
+    if (ocupado) {
+        m_cierrePendiente = true;
+        event->ignore();
+        return;
+    }
+    m_cierreConfirmado = true;
+    event->accept();
+}
+
+// ---------------------------------------------------------------- status bar and frame
+
+void TVPrincipal::setPanel(int index, const QString &text)
+{
+    QLabel *p = index == 0 ? m_panel0 : m_panel1;
+    if (p->text() != text)
+        p->setText(text);
+}
+
+QString TVPrincipal::panel(int index) const
+{
+    return (index == 0 ? m_panel0 : m_panel1)->text();
+}
+
+void TVPrincipal::setColor(qint32 valor)
+{
+    m_color = valor;
+    colores::pintarFondo(this, valor);
+}
+
+void TVPrincipal::StatusBarHint(const QString &hint)
+{
+    setPanel(0, hint);
+}
+
+void TVPrincipal::ColorFondo1Click()
+{
+    QColorDialog *dialogo = m_modulos ? m_modulos->Color : nullptr;
+    if (!dialogo)
+        return;
+    if (dialogo->exec() == QDialog::Accepted)
+        setColor(colores::desdeQColor(dialogo->selectedColor()));
+}
+
+void TVPrincipal::iconoDblClick()
+{
+    if (isHidden() || isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+    if (QWidget *modal = QApplication::activeModalWidget()) {
+        modal->raise();
+        modal->activateWindow();
+    }
+}
+
+void TVPrincipal::AppEvents1Minimize()
+{
+    // Hiding leaves only the tray icon to bring the window back, so hide only where there
+    // is a tray to show it.
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        hide();
+}
+
+void TVPrincipal::SalirClick()
+{
+    close();
+}
+
+void TVPrincipal::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isMinimized())
+        QTimer::singleShot(0, this, [this] {
+            if (isMinimized())
+                runHandler(this, [this] { AppEvents1Minimize(); });
+        });
+}
+
+// ---------------------------------------------------------------- operator rules
+
+bool TVPrincipal::contruir()
+{
+    if (Edit1->text().isEmpty()) {
+        boxes::show(this, QStringLiteral("No hay destinatario"),
+                    QStringLiteral("Información del Programa."), QMessageBox::Information);
+        return false;
+    }
+    const auto clase = operadores::clasificar(Combo->currentText());
+    m_estado.actual.setDestinatario(operadores::direccion(clase, Edit1->text()));
+    m_estado.actual.setMensaje(operadores::unirLineas(Memo1->lines()));
+    return true;
+}
+
+void TVPrincipal::contador()
+{
+    const auto clase = operadores::clasificar(Combo->currentText());
+    const int limite = operadores::limite(clase, m_estado.correo_remitente);
+    Memo1->setMaxLength(limite);
+    m_estado.restantes = limite - operadores::contarCaracteres(Memo1->lines());
+    setPanel(1, operadores::textoContador(m_estado.restantes));
+}
+
+void TVPrincipal::Edit1KeyPress(QChar &key)
+{
+    de_listin = 0;
+    if (Label1->text() == operadores::kEtiquetaTelefono) {
+        Edit1->setTypingLimit(9);
+        const bool digito = key >= QLatin1Char('0') && key <= QLatin1Char('9');
+        if (!digito && key != QLatin1Char('\b'))
+            key = QChar();
+    } else {
+        Edit1->setTypingLimit(0);
+    }
+}
+
+// ---------------------------------------------------------------- compose panel
+
+void TVPrincipal::relabel()
+{
+    const auto clase = operadores::clasificar(Combo->currentText());
+    hints::setHint(Edit1, operadores::pistaDestinatario(clase));
+    Label1->setText(operadores::etiquetaDestinatario(clase));
+    Label1->adjustSize();
+    if (m_hints)
+        m_hints->update();
+}
+
+void TVPrincipal::interruptorAlmacenar()
+{
+    const bool amena =
+        operadores::clasificar(Combo->currentText()) == operadores::Clase::AmenaPolis;
+    Almacenar->setEnabled(!amena);
+    MAM->setEnabled(!amena);
+}
+
+void TVPrincipal::ComboChange()
+{
+    relabel();
+    interruptorAlmacenar();
+}
+
+void TVPrincipal::ComboEnter()
+{
+    colores::color_entrada(Combo);
+    ComboChange();
+}
+
+void TVPrincipal::ComboExit()
+{
+    colores::color_salida(Combo);
+}
+
+void TVPrincipal::ComboClick()
+{
+    de_listin = 0;
+}
+
+void TVPrincipal::ComboKeyPress(QChar &)
+{
+    de_listin = 0;
+}
+
+void TVPrincipal::Edit1Enter()
+{
+    colores::color_entrada(Edit1);
+}
+
+void TVPrincipal::Edit1Exit()
+{
+    colores::color_salida(Edit1);
+}
+
+void TVPrincipal::Memo1Enter()
+{
+    colores::color_entrada(Memo1);
+    contador();
+}
+
+void TVPrincipal::Memo1Change()
+{
+    contador();
+}
+
+void TVPrincipal::Memo1KeyDown()
+{
+    contador();
+}
+
+void TVPrincipal::Memo1Exit()
+{
+    colores::color_salida(Memo1);
+}
+
+void TVPrincipal::BorrarClick()
+{
+    Edit1->clear();
+    Memo1->clear();
+    contador();
+    Edit1->setFocus(Qt::OtherFocusReason);
+}
+
+void TVPrincipal::ponerCompania(const QString &texto)
+{
+    const QSignalBlocker bloqueo(Combo);
+    Combo->setCurrentIndex(-1);
+    Combo->setEditText(texto);
+}
+
+bool TVPrincipal::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QMainWindow::eventFilter(watched, event);
+    auto *tecla = static_cast<QKeyEvent *>(event);
+    if (watched == Memo1) {
+        runHandler(this, [this] { Memo1KeyDown(); });
+        return false;
+    }
+    const auto c = typedCharacter(tecla);
+    if (!c)
+        return false;
+    QChar key = *c;
+    if (watched == Edit1)
+        runHandler(this, [&] { Edit1KeyPress(key); });
+    else if (watched == Combo->lineEdit())
+        runHandler(this, [&] { ComboKeyPress(key); });
+    // A handler drops a character by making it null.
+    return key.isNull();
+}
+
+} // namespace pulsara

@@ -1,0 +1,176 @@
+#pragma once
+
+#include "core/Estado.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QStatusBar;
+class QToolBar;
+class QToolButton;
+
+namespace pulsara {
+
+class FocusTracker;
+class HintTracker;
+class LineEdit;
+class MemoEdit;
+class TrayIcon;
+class Listin;
+class TVLista;
+class TVModulos;
+
+// The main window: the toolbar, the compose panel, the status bar and the menus. It owns
+// the state the program shares and every command.
+class TVPrincipal : public QMainWindow
+{
+    Q_OBJECT
+public:
+    // Builds the window and runs its creation steps. The data files are looked for in
+    // the given folder; the program passes its current folder.
+    explicit TVPrincipal(const QString &carpeta = QStringLiteral("."));
+    ~TVPrincipal() override;
+
+    // The data module and the hidden phone book window, made after the main window.
+    void setModulos(TVModulos *modulos);
+    void setListaOculta(TVLista *lista);
+    TVModulos *modulos() const { return m_modulos; }
+    TVLista *listaOculta() const { return m_listaOculta; }
+
+    QString rutaDe(const QString &fichero) const;
+
+    // Controls.
+    QToolBar *Barra1;
+    QToolButton *Boton1;
+    QToolButton *Boton2;
+    QToolButton *Boton3;
+    QToolButton *Boton5;
+    QLabel *Label2;
+    QComboBox *Combo;
+    QLabel *Label1;
+    LineEdit *Edit1;
+    QLabel *Label3;
+    MemoEdit *Memo1;
+    QPushButton *lista;
+    QPushButton *Almacenar;
+    QPushButton *Borrar;
+    QStatusBar *StatusBar;
+    QMenuBar *Menuprincipal;
+    QAction *MEM;
+    QAction *MEMA;
+    QAction *MAM;
+    QAction *MEdicion;
+    QAction *MListin;
+    QAction *ColorFondo1;
+    QAction *Leame1;
+    QAction *Acercade1;
+    QMenu *Popup;
+    QAction *EMA;
+    QAction *Salir;
+    TrayIcon *icono;
+
+    // Fields.
+    quint8 de_listin = 0;
+    QString nombre_destinatario;
+    qint32 almacenados = 0;
+    bool aviso_visto = false;
+
+    Estado &estado() { return m_estado; }
+
+    // Status bar panels: 0 on the left, 1 on the right.
+    void setPanel(int index, const QString &text);
+    QString panel(int index) const;
+
+    // The window's background colour, as the settings file keeps it.
+    qint32 color() const { return m_color; }
+    void setColor(qint32 valor);
+
+    // Operator rules on the compose panel.
+    bool contruir();
+    void contador();
+    void Edit1KeyPress(QChar &key);
+
+    // Compose panel.
+    void ComboChange();
+    void ComboEnter();
+    void ComboExit();
+    void ComboClick();
+    void ComboKeyPress(QChar &key);
+    void Edit1Enter();
+    void Edit1Exit();
+    void Memo1Enter();
+    void Memo1Change();
+    void Memo1KeyDown();
+    void Memo1Exit();
+    void BorrarClick();
+    // Sets the operator box's text the way a program does: no change handler runs.
+    void ponerCompania(const QString &texto);
+
+    // Frame.
+    void StatusBarHint(const QString &hint);
+    void ColorFondo1Click();
+    void iconoDblClick();
+    void AppEvents1Minimize();
+    void SalirClick();
+
+    // Start-up and shutdown.
+    void FormCloseQuery(bool &canClose);
+
+    // Settings: "sms.ini", the enabling rule and the settings dialog.
+    void lee_sms();
+    void grabar_sms();
+    void conf();
+    void Boton1Click();
+
+    // Phone book: "nombres.txt" and the phone book window.
+    Listin &listin() { return *m_listin; }
+    void poner_lista();
+    void salvar_lista();
+    void listaClick();
+
+    // Sending one message.
+    void Boton2Click();
+    void conectar();
+    void enviar_correo();
+    void desconectar();
+    void grabar_log();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void crearControles();
+    void crearMenus();
+    void enlazar();
+    void FormCreate();
+    void contarAlmacenados();
+    void ponerEnvioAlmacenado(bool activo);
+    void relabel();
+    void interruptorAlmacenar();
+
+    QString m_carpeta;
+    Estado m_estado;
+    std::unique_ptr<Listin> m_listin;
+    qint32 m_color;
+    TVModulos *m_modulos = nullptr;
+    TVLista *m_listaOculta = nullptr;
+    HintTracker *m_hints = nullptr;
+    FocusTracker *m_foco = nullptr;
+    QLabel *m_panel0 = nullptr;
+    QLabel *m_panel1 = nullptr;
+    // A close the user confirmed while a command was still running: the window closes
+    // once that command has returned.
+    bool m_cierrePendiente = false;
+    bool m_cierreConfirmado = false;
+};
+
+} // namespace pulsara

@@ -1,0 +1,5 @@
+# Sources of src/phonebook
+list(APPEND PULSARA_GUI_SOURCES
+  src/phonebook/TVLista.cpp
+  src/phonebook/TVPrincipalListin.cpp
+)

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/IoError.h"
+
+#include <QByteArray>
+#include <QString>
+
+// File access in which every step is checked: a failing open, read, write, seek or close
+// throws IoError with the matching code. A read that finds fewer bytes than asked for is
+// "Read beyond end of file".
+namespace pulsara {
+
+class RawFile
+{
+public:
+    enum class Mode {
+        ReadOnly,     // an existing file, for reading
+        ReadWrite,    // an existing file, for reading and writing
+        Create,       // created anew for reading and writing; an existing file is emptied
+        Append,       // created if missing; every write goes to the end
+    };
+
+    RawFile() = default;
+    RawFile(const QString &path, Mode mode) { open(path, mode); }
+    ~RawFile();
+    RawFile(const RawFile &) = delete;
+    RawFile &operator=(const RawFile &) = delete;
+
+    void open(const QString &path, Mode mode);
+    bool isOpen() const { return m_fd >= 0; }
+    qint64 size() const;
+    qint64 pos() const;
+    void seek(qint64 offset);
+    QByteArray read(qint64 count);  // exactly count bytes or IoError(ReadBeyondEnd)
+    QByteArray readAll();           // from the current position to the end
+    void write(const QByteArray &data);
+    void close();
+
+private:
+    int m_fd = -1;
+};
+
+bool fileExists(const QString &path);
+// Reads a whole existing file.
+QByteArray readFile(const QString &path);
+// Appends to a file, creating it when missing.
+void appendToFile(const QString &path, const QByteArray &data);
+// Replaces a file's content in one step: the data go to a new file in the same folder,
+// which is flushed to disk and then renamed over the old one. On any failure the old
+// file stays as it was and the new one is removed.
+void replaceFile(const QString &path, const QByteArray &data);
+
+} // namespace pulsara

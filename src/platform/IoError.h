@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/Error.h"
+
+namespace pulsara {
+
+// The run-time I/O error: a code and the text the user sees for it.
+class IoError : public Error
+{
+public:
+    enum Code {
+        FileNotFound = 2,
+        InvalidFilename = 3,
+        TooManyOpenFiles = 4,
+        AccessDenied = 5,
+        ReadBeyondEnd = 100,
+        DiskFull = 101,
+    };
+
+    explicit IoError(int code) : Error(textFor(code)), m_code(code) {}
+    int code() const { return m_code; }
+
+    static QString textFor(int code);
+    // The I/O error for a failed system call's errno.
+    static IoError fromErrno(int err);
+
+private:
+    int m_code;
+};
+
+} // namespace pulsara

@@ -1,0 +1,57 @@
+#include "platform/MessageBoxes.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QPushButton>
+
+namespace pulsara::boxes {
+
+QString titleFromFileName(const QString &fileName)
+{
+    const QString base = QFileInfo(fileName).completeBaseName();
+    if (base.isEmpty())
+        return base;
+    return base.left(1) + base.mid(1).toLower();
+}
+
+QString applicationTitle()
+{
+    return titleFromFileName(QCoreApplication::applicationFilePath());
+}
+
+QMessageBox::StandardButton show(QWidget *parent, const QString &text, const QString &caption,
+                                 QMessageBox::Icon icon, QMessageBox::StandardButtons buttons,
+                                 QMessageBox::StandardButton defaultButton)
+{
+    QMessageBox box(icon, caption, text, buttons, parent);
+    if (defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(defaultButton);
+    // The close box and Esc answer No where there is one, else OK.
+    if (buttons & QMessageBox::No)
+        box.setEscapeButton(QMessageBox::No);
+    else
+        box.setEscapeButton(QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    const int result = box.exec();
+    return static_cast<QMessageBox::StandardButton>(result);
+}
+
+void notice(QWidget *parent, const QString &text)
+{
+    show(parent, text, applicationTitle(), QMessageBox::NoIcon, QMessageBox::Ok);
+}
+
+QString standardErrorText(const QString &errorText)
+{
+    if (!errorText.isEmpty() && errorText.back() > QLatin1Char('.'))
+        return errorText + QLatin1Char('.');
+    return errorText;
+}
+
+void standardError(QWidget *parent, const QString &errorText)
+{
+    show(parent, standardErrorText(errorText), applicationTitle(), QMessageBox::Critical,
+         QMessageBox::Ok);
+}
+
+} // namespace pulsara::boxes

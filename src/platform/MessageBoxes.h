@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+
+class QWidget;
+
+// The three kinds of message the program shows: its own message boxes with a caption and
+// an icon, the plain notice, and the standard error box for an error no handler caught.
+namespace pulsara::boxes {
+
+// The executable's file name without its extension: first letter as stored, the rest in
+// lower case.
+QString applicationTitle();
+QString titleFromFileName(const QString &fileName);
+
+// A message box of the program's own; returns the button pressed.
+QMessageBox::StandardButton show(QWidget *parent, const QString &text, const QString &caption,
+                                 QMessageBox::Icon icon,
+                                 QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                                 QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+
+// A notice: the text, the application title as caption, no icon, one OK button.
+void notice(QWidget *parent, const QString &text);
+
+// The standard error box: the error's text (a full stop added when its last character
+// sorts after "."), the application title, the error icon, OK.
+void standardError(QWidget *parent, const QString &errorText);
+QString standardErrorText(const QString &errorText);
+
+} // namespace pulsara::boxes

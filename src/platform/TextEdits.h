@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <optional>
+
+class QKeyEvent;
+
+// Edit boxes that hold only what Windows-1252 can hold, with a maximum length that limits
+// typing and pasting but never cuts text already in the box.
+namespace pulsara {
+
+// The character a key press types, if it types one: printable characters and the
+// Backspace, Tab, Enter and Escape characters; nothing for navigation keys and shortcuts.
+std::optional<QChar> typedCharacter(const QKeyEvent *event);
+
+class LineEdit : public QLineEdit
+{
+    Q_OBJECT
+public:
+    explicit LineEdit(QWidget *parent = nullptr);
+    // 0 means no limit.
+    void setTypingLimit(int limit);
+    int typingLimit() const { return m_limit; }
+
+private:
+    int m_limit = 0;
+};
+
+class MemoEdit : public QPlainTextEdit
+{
+    Q_OBJECT
+public:
+    explicit MemoEdit(QWidget *parent = nullptr);
+    // 0 or less means no limit. A line break counts as two characters, as in a file.
+    void setMaxLength(int limit);
+    int maxLength() const { return m_limit; }
+    // The length that the limit is measured in.
+    static int measuredLength(const QString &text);
+    // The lines of the box; a box whose text is empty has none.
+    QStringList lines() const;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void insertFromMimeData(const QMimeData *source) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+
+private:
+    // How much more measured length fits in place of the current selection.
+    int room() const;
+
+    int m_limit = 0;
+};
+
+} // namespace pulsara

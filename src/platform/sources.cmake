@@ -1,0 +1,13 @@
+# Sources of src/platform
+list(APPEND PULSARA_CORE_SOURCES
+  src/platform/Cp1252.cpp
+  src/platform/Error.cpp
+  src/platform/Files.cpp
+  src/platform/IoError.cpp
+  src/platform/Timing.cpp
+)
+list(APPEND PULSARA_GUI_SOURCES
+  src/platform/MessageBoxes.cpp
+  src/platform/HandlerGuard.cpp
+  src/platform/TextEdits.cpp
+)

@@ -1,0 +1,4 @@
+# Sources of src/settings
+list(APPEND PULSARA_GUI_SOURCES
+  src/settings/TVPrincipalAjustes.cpp
+)

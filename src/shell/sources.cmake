@@ -1,0 +1,10 @@
+# Sources of src/shell
+list(APPEND PULSARA_GUI_SOURCES
+  src/shell/Colores.cpp
+  src/shell/FocusTracker.cpp
+  src/shell/FormPlacement.cpp
+  src/shell/HintTracker.cpp
+  src/shell/Hints.cpp
+  src/shell/Imagenes.cpp
+  src/shell/TrayIcon.cpp
+)

@@ -1,0 +1,4 @@
+# Sources of src/store
+list(APPEND PULSARA_CORE_SOURCES
+  src/store/Almacen.cpp
+)

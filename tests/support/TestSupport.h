@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QString>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
+
+namespace pulsara::test {
+
+// What a message box showed before the test answered it.
+struct BoxSeen
+{
+    bool seen = false;
+    QString text;
+    QString title;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+};
+
+// Queues the answer to the next message box: when one becomes the active modal widget,
+// records what it shows and presses the given button. Call before the action that opens
+// the box; check the result after it returns.
+void answerNextBox(QObject *context, BoxSeen &seen,
+                   QMessageBox::StandardButton answer = QMessageBox::Ok);
+
+// Answers every message box that appears while it lives, recording each.
+class BoxAnswerer : public QObject
+{
+public:
+    explicit BoxAnswerer(QMessageBox::StandardButton answer = QMessageBox::Ok);
+    QList<BoxSeen> seen;
+    void setAnswer(QMessageBox::StandardButton answer) { m_answer = answer; }
+
+private:
+    void poll();
+    QTimer m_timer;
+    QMessageBox::StandardButton m_answer;
+};
+
+// Runs the action when the next modal dialog of the given class is showing.
+void onNextModal(QObject *context, std::function<void(QWidget *)> action);
+
+// Program-wide set-up for a test executable: fonts, short timings, settings kept out of
+// the user's own configuration.
+void prepareApplication(double timingScale = 0.01);
+
+// Writes bytes to a file, creating folders as needed.
+void writeFile(const QString &path, const QByteArray &data);
+QByteArray readFile(const QString &path);
+
+} // namespace pulsara::test
