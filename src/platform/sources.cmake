@@ -3,7 +3,10 @@ list(APPEND PULSARA_CORE_SOURCES
   src/platform/Cp1252.cpp
   src/platform/Error.cpp
   src/platform/Files.cpp
+  src/platform/HttpPost.cpp
   src/platform/IoError.cpp
+  src/platform/MailFormat.cpp
+  src/platform/SmtpClient.cpp
   src/platform/Timing.cpp
 )
 list(APPEND PULSARA_GUI_SOURCES

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+
+namespace pulsara
+{
+
+// The error texts of a post that could not be carried out for a reason of its own; other
+// failures carry the network layer's text ("Connection refused", "Host ... not found").
+namespace http
+{
+inline const QString kTimeout = QStringLiteral("The request to the web server timed out");
+inline const QString kNoAnswer = QStringLiteral("The web server sent no answer");
+} // namespace http
+
+// POSTs the body to the URL with the given content type, directly (no proxy, no redirects
+// followed), waiting in a local event loop so the windows keep working. Any HTTP answer,
+// whatever its status, counts as success and its body is returned. A request that cannot be
+// carried out (refused or dropped connection, unknown host, time-out) throws pulsara::Error.
+QByteArray postForm(const QUrl &url, const QByteArray &body, const QString &contentType,
+                    int timeoutMs = 30000);
+
+// application/x-www-form-urlencoded form data from raw bytes (Windows-1252 text): names and
+// values percent-encoded, letters, digits and "*-._" kept, a space as '+', pairs joined
+// with '&'. So "&", "=", "+", "%" and line breaks in a value stay inside that value.
+QByteArray formUrlEncode(const QList<QPair<QByteArray, QByteArray>> &fields);
+
+} // namespace pulsara

@@ -1,0 +1,447 @@
+#include "platform/SmtpClient.h"
+
+#include "platform/Error.h"
+
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QHostAddress>
+#include <QHostInfo>
+#include <QNetworkProxy>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace pulsara
+{
+
+const QString SmtpClient::kNullRemoteAddress = QStringLiteral("Null Remote Address");
+const QString SmtpClient::kBusy =
+    QStringLiteral("The mail connection is busy with another operation");
+const QString SmtpClient::kAlreadyConnected = QStringLiteral("Already connected to a mail server");
+const QString SmtpClient::kNotConnected = QStringLiteral("Not connected to a mail server");
+const QString SmtpClient::kNoSender = QStringLiteral("Header incomplete: no sender address");
+const QString SmtpClient::kNoRecipient = QStringLiteral("Header incomplete: no recipient");
+const QString SmtpClient::kAttachments = QStringLiteral("Attachments are not supported");
+const QString SmtpClient::kInvalidSender =
+    QStringLiteral("The sender address holds a character that is not allowed");
+const QString SmtpClient::kInvalidRecipient =
+    QStringLiteral("A recipient address holds a character that is not allowed");
+const QString SmtpClient::kInvalidUserId =
+    QStringLiteral("The user ID holds a character that is not allowed");
+const QString SmtpClient::kConnectTimeout =
+    QStringLiteral("Timed out connecting to the mail server");
+const QString SmtpClient::kLookupTimeout =
+    QStringLiteral("Timed out looking up the mail server's address");
+const QString SmtpClient::kReplyTimeout =
+    QStringLiteral("Timed out waiting for the mail server's reply");
+const QString SmtpClient::kConnectionClosed =
+    QStringLiteral("The mail server closed the connection");
+const QString SmtpClient::kInvalidReply = QStringLiteral("The mail server sent an invalid reply");
+const QString SmtpClient::kWriteFailed = QStringLiteral("Could not write to the mail server");
+const QString SmtpClient::kDestroyed = QStringLiteral("The mail connection was deleted");
+
+// Marks the client busy for the length of one operation. The client may be deleted while the
+// operation waits, so the guard checks that it is still there before clearing the mark.
+class SmtpClient::Busy
+{
+public:
+    explicit Busy(SmtpClient *client) : m_client(client), m_alive(client->m_alive)
+    {
+        if (client->m_busy)
+            throw Error(kBusy);
+        client->m_busy = true;
+    }
+    ~Busy()
+    {
+        if (*m_alive)
+            m_client->m_busy = false;
+    }
+    Busy(const Busy &) = delete;
+    Busy &operator=(const Busy &) = delete;
+
+private:
+    SmtpClient *m_client;
+    std::shared_ptr<bool> m_alive;
+};
+
+namespace
+{
+
+// RFC 6761: names under "invalid" never resolve; they are answered here, without asking.
+bool isReservedInvalid(const QString &host)
+{
+    QString name = host.toLower();
+    if (name.endsWith(QLatin1Char('.')))
+        name.chop(1);
+    return name == QLatin1String("invalid") || name.endsWith(QLatin1String(".invalid"));
+}
+
+} // namespace
+
+SmtpClient::SmtpClient(QObject *parent)
+    : QObject(parent), m_socket(new QTcpSocket(this)), m_alive(std::make_shared<bool>(true))
+{
+    m_socket->setProxy(QNetworkProxy::NoProxy);
+    connect(m_socket, &QTcpSocket::readyRead, this, &SmtpClient::onReadyRead);
+    connect(m_socket, &QTcpSocket::disconnected, this, &SmtpClient::onSocketDisconnected);
+    connect(m_socket, &QTcpSocket::bytesWritten, this, &SmtpClient::onBytesWritten);
+    connect(m_socket, &QTcpSocket::connected, this, &SmtpClient::wake);
+    connect(m_socket, &QTcpSocket::errorOccurred, this, &SmtpClient::wake);
+}
+
+SmtpClient::~SmtpClient()
+{
+    *m_alive = false;
+    if (m_loop)
+        m_loop->quit();
+    QObject::disconnect(m_socket, nullptr, this, nullptr);
+    m_socket->abort();
+}
+
+void SmtpClient::setTimeouts(const Timeouts &timeouts)
+{
+    m_timeouts = timeouts;
+}
+
+template <typename Done> bool SmtpClient::waitFor(Done done, int timeoutMs)
+{
+    if (done())
+        return true;
+    const std::shared_ptr<bool> alive = m_alive;
+    const QDeadlineTimer deadline(std::max(0, timeoutMs));
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QEventLoop *const outer = m_loop;
+    m_loop = &loop;
+    bool reached = true;
+    while (!done()) {
+        if (deadline.hasExpired()) {
+            reached = false;
+            break;
+        }
+        timer.start(std::max<qint64>(1, deadline.remainingTime()));
+        loop.exec();
+        if (!*alive)
+            throw Error(kDestroyed);
+    }
+    m_loop = outer;
+    return reached;
+}
+
+void SmtpClient::wake()
+{
+    if (m_loop)
+        m_loop->quit();
+}
+
+void SmtpClient::onReadyRead()
+{
+    m_parser.feed(m_socket->readAll());
+    if (m_busy) {
+        wake();
+        return;
+    }
+    // Between operations the server has nothing to say but that it is closing the connection.
+    while (m_parser.hasReply()) {
+        if (m_parser.takeReply().code == 421) {
+            closeConnection();
+            return;
+        }
+    }
+}
+
+void SmtpClient::onSocketDisconnected()
+{
+    m_parser.feed(m_socket->readAll());
+    markClosed();
+    wake();
+}
+
+void SmtpClient::onBytesWritten()
+{
+    if (!m_inData)
+        return;
+    const qint64 sent =
+        std::clamp<qint64>(m_dataBase + m_dataTotal - m_socket->bytesToWrite(), 0, m_dataTotal);
+    if (sent <= m_dataSent)
+        return;
+    m_dataSent = sent;
+    emit packetSent(m_dataSent, m_dataTotal);
+}
+
+void SmtpClient::markClosed()
+{
+    if (!m_open)
+        return;
+    m_open = false;
+    m_inData = false;
+    m_needReset = false;
+    emit disconnected();
+}
+
+void SmtpClient::closeConnection()
+{
+    m_socket->abort();
+    m_parser.clear();
+    markClosed();
+}
+
+QList<QHostAddress> SmtpClient::resolve(const QString &host)
+{
+    QHostAddress literal;
+    if (literal.setAddress(host))
+        return {literal};
+    if (host.isEmpty() || isReservedInvalid(host))
+        throw Error(kNullRemoteAddress);
+
+    struct Lookup {
+        bool done = false;
+        QHostInfo info;
+    };
+    const auto lookup = std::make_shared<Lookup>();
+    const int id = QHostInfo::lookupHost(host, this, [this, lookup](const QHostInfo &info) {
+        lookup->info = info;
+        lookup->done = true;
+        wake();
+    });
+    if (!waitFor([&] { return lookup->done; }, m_timeouts.connectMs)) {
+        QHostInfo::abortHostLookup(id);
+        throw Error(kLookupTimeout);
+    }
+    if (lookup->info.error() != QHostInfo::NoError || lookup->info.addresses().isEmpty())
+        throw Error(kNullRemoteAddress);
+    return lookup->info.addresses();
+}
+
+bool SmtpClient::connectTcp(const QList<QHostAddress> &addresses, quint16 port, QString &error)
+{
+    for (const QHostAddress &address : addresses) {
+        m_socket->abort();
+        m_socket->connectToHost(address, port);
+        const bool settled = waitFor(
+            [&] {
+                const auto state = m_socket->state();
+                return state == QAbstractSocket::ConnectedState ||
+                       state == QAbstractSocket::UnconnectedState;
+            },
+            m_timeouts.connectMs);
+        if (m_socket->state() == QAbstractSocket::ConnectedState)
+            return true;
+        error = settled ? m_socket->errorString() : kConnectTimeout;
+        m_socket->abort();
+    }
+    return false;
+}
+
+void SmtpClient::connectToHost(const QString &host, quint16 port, const QString &userId)
+{
+    Busy busy(this);
+    if (m_open)
+        throw Error(kAlreadyConnected);
+    if (!mail::isSafeCommandArgument(userId))
+        throw Error(kInvalidUserId);
+
+    const QList<QHostAddress> addresses = resolve(host);
+    m_parser.clear();
+    m_needReset = false;
+    QString error;
+    if (!connectTcp(addresses, port, error)) {
+        emit connectionFailed();
+        throw Error(error);
+    }
+    m_open = true;
+
+    const mail::Reply greeting = readReply(m_timeouts.replyMs);
+    if (greeting.code == 220) {
+        const mail::Reply helo = command("HELO " + userId.toLatin1() + "\r\n");
+        if (helo.isPositive()) {
+            emit connected();
+            return;
+        }
+        endRefusedSession(helo);
+    }
+    endRefusedSession(greeting);
+}
+
+mail::Reply SmtpClient::command(const QByteArray &line)
+{
+    if (!m_open)
+        throw Error(kConnectionClosed);
+    // A reply nobody asked for is stale; only a 421 (the server is closing) still matters.
+    while (m_parser.hasReply()) {
+        const mail::Reply stale = m_parser.takeReply();
+        if (stale.code == 421)
+            refuse(stale);
+    }
+    if (m_socket->write(line) != line.size()) {
+        closeConnection();
+        throw Error(kWriteFailed);
+    }
+    return readReply(m_timeouts.replyMs);
+}
+
+mail::Reply SmtpClient::readReply(int timeoutMs)
+{
+    const bool answered = waitFor(
+        [this] { return m_parser.hasReply() || m_parser.hasError() || !m_open; }, timeoutMs);
+    if (m_parser.hasReply())
+        return m_parser.takeReply();
+    if (m_parser.hasError()) {
+        closeConnection();
+        throw Error(kInvalidReply);
+    }
+    if (!m_open)
+        throw Error(kConnectionClosed);
+    if (!answered) {
+        // The dialogue is out of step now: end it.
+        closeConnection();
+        throw Error(kReplyTimeout);
+    }
+    throw Error(kConnectionClosed);
+}
+
+void SmtpClient::refuse(const mail::Reply &reply)
+{
+    const QString text = reply.text();
+    if (reply.code == 421)
+        closeConnection();
+    throw Error(text);
+}
+
+void SmtpClient::endRefusedSession(const mail::Reply &reply)
+{
+    const QString text = reply.text();
+    if (reply.code == 421)
+        closeConnection();
+    else
+        quitAndClose();
+    throw Error(text);
+}
+
+void SmtpClient::resetTransaction()
+{
+    // Called after a refusal, on the way to throwing it: a failing RSET must not replace that
+    // error, and the next send tries again.
+    m_needReset = true;
+    const std::shared_ptr<bool> alive = m_alive;
+    try {
+        if (m_open && command("RSET\r\n").isPositive())
+            m_needReset = false;
+    } catch (const Error &) {
+        if (!*alive)
+            throw;
+    }
+}
+
+void SmtpClient::quitAndClose()
+{
+    if (m_socket->state() == QAbstractSocket::ConnectedState) {
+        m_parser.clear();
+        m_socket->write("QUIT\r\n");
+        waitFor([this] { return m_parser.hasReply() || m_parser.hasError() || !m_open; },
+                m_timeouts.quitMs);
+    }
+    closeConnection();
+}
+
+void SmtpClient::send(const PostMessage &message)
+{
+    Busy busy(this);
+    if (message.fromAddress.isEmpty()) {
+        emit headerIncomplete(1);
+        throw Error(kNoSender);
+    }
+    QStringList recipients;
+    for (const QStringList *list :
+         {&message.toAddress, &message.toCarbonCopy, &message.toBlindCarbonCopy})
+        for (const QString &address : *list)
+            if (!address.isEmpty())
+                recipients << address;
+    if (recipients.isEmpty()) {
+        emit headerIncomplete(2);
+        throw Error(kNoRecipient);
+    }
+    if (!message.attachments.isEmpty())
+        throw Error(kAttachments);
+    if (!mail::isSafeAddress(message.fromAddress))
+        throw Error(kInvalidSender);
+    for (const QString &address : recipients)
+        if (!mail::isSafeAddress(address))
+            throw Error(kInvalidRecipient);
+    if (!m_open)
+        throw Error(kNotConnected);
+
+    const QByteArray block = mail::dataBlock(mail::renderMessage(
+        message, QDateTime::currentDateTime(), mail::newMessageId(message.fromAddress)));
+
+    emit sendStart();
+    if (m_needReset) {
+        const mail::Reply reply = command("RSET\r\n");
+        if (!reply.isPositive())
+            refuse(reply);
+        m_needReset = false;
+    }
+
+    mail::Reply reply = command("MAIL FROM:<" + message.fromAddress.toLatin1() + ">\r\n");
+    if (!reply.isPositive()) {
+        if (reply.code != 421)
+            resetTransaction();
+        refuse(reply);
+    }
+    for (const QString &address : recipients) {
+        reply = command("RCPT TO:<" + address.toLatin1() + ">\r\n");
+        if (reply.isPositive())
+            continue;
+        if (reply.code != 421) {
+            const std::shared_ptr<bool> alive = m_alive;
+            emit recipientNotFound(address);
+            if (!*alive)
+                throw Error(kDestroyed);
+            resetTransaction();
+        }
+        refuse(reply);
+    }
+    reply = command("DATA\r\n");
+    if (reply.code != 354) {
+        if (reply.code != 421)
+            resetTransaction();
+        refuse(reply);
+    }
+
+    m_dataBase = m_socket->bytesToWrite();
+    m_dataTotal = block.size();
+    m_dataSent = 0;
+    m_inData = true;
+    if (m_socket->write(block) != block.size()) {
+        closeConnection();
+        throw Error(kWriteFailed);
+    }
+    reply = readReply(m_timeouts.replyMs);
+    m_inData = false;
+    const std::shared_ptr<bool> alive = m_alive;
+    if (reply.isPositive()) {
+        // The server has it all, so every byte went out, whatever the write notices said.
+        if (m_dataSent < m_dataTotal) {
+            m_dataSent = m_dataTotal;
+            emit packetSent(m_dataSent, m_dataTotal);
+        }
+        if (*alive)
+            emit success();
+        return;
+    }
+    emit failure();
+    if (!*alive)
+        throw Error(reply.text());
+    refuse(reply);
+}
+
+void SmtpClient::disconnectFromHost()
+{
+    Busy busy(this);
+    if (!m_open)
+        return;
+    quitAndClose();
+}
+
+} // namespace pulsara

@@ -1,0 +1,145 @@
+#!/usr/bin/python3
+"""Loopback SMTP server for the tests, on Debian's python3-aiosmtpd.
+
+Listens on 127.0.0.1 on a free port, prints the port on stdout once it listens and runs until
+its stdin closes. Everything it sees goes to the record file, one JSON object a line:
+  {"type": "connect", "session": n}
+  {"type": "wire", "session": n, "data": base64}     bytes as they came from the client
+  {"type": "message", "session": n, "helo": ..., "mail_from": ..., "rcpt_tos": [...],
+   "raw": base64, "accepted": bool}                    raw: as received, dot-stuffing removed
+
+Behaviour:
+  --refuse-rcpt ADDR   answer RCPT TO:<ADDR> with 550 (may be given several times)
+  --refuse-data        answer the end of the data with 554
+  --drop-at STEP       close the connection without a reply when STEP comes
+  --reply421-at STEP   answer STEP with 421 and close the connection
+STEP is one of HELO, MAIL, RCPT, DATA (the command), DOT (the end of the data), RSET, QUIT.
+"""
+import argparse
+import asyncio
+import base64
+import itertools
+import json
+import sys
+
+from aiosmtpd.smtp import SMTP
+
+REFUSED_RCPT = "550 5.1.1 <{}>: Recipient address rejected"
+REFUSED_DATA = "554 5.7.1 Message rejected"
+CLOSING = "421 4.3.2 Service shutting down"
+
+
+class Recorder:
+    def __init__(self, path):
+        self._file = open(path, "a", encoding="utf-8")
+
+    def write(self, **record):
+        self._file.write(json.dumps(record) + "\n")
+        self._file.flush()
+
+
+def b64(data):
+    return base64.b64encode(data).decode("ascii")
+
+
+class Handler:
+    def __init__(self, options, recorder):
+        self.options = options
+        self.recorder = recorder
+
+    async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        if address in self.options.refuse_rcpt:
+            return REFUSED_RCPT.format(address)
+        envelope.rcpt_tos.append(address)
+        return "250 OK"
+
+    async def handle_DATA(self, server, session, envelope):
+        accepted = not self.options.refuse_data and self.options.drop_at != "DOT" \
+            and self.options.reply421_at != "DOT"
+        self.recorder.write(type="message", session=server.session_number,
+                            helo=session.host_name, mail_from=envelope.mail_from,
+                            rcpt_tos=list(envelope.rcpt_tos),
+                            raw=b64(envelope.original_content), accepted=accepted)
+        if await server.fault("DOT"):
+            return "250 OK"  # never reaches the client: the connection is closed
+        if self.options.refuse_data:
+            return REFUSED_DATA
+        return "250 OK: queued"
+
+
+class RecordingSMTP(SMTP):
+    sessions = itertools.count(1)
+
+    def __init__(self, handler, options, recorder):
+        super().__init__(handler, hostname="loopback.test", ident="loopback test server")
+        self.options = options
+        self.recorder = recorder
+        self.session_number = next(RecordingSMTP.sessions)
+
+    def connection_made(self, transport):
+        self.recorder.write(type="connect", session=self.session_number)
+        super().connection_made(transport)
+
+    def data_received(self, data):
+        self.recorder.write(type="wire", session=self.session_number, data=b64(data))
+        super().data_received(data)
+
+    async def fault(self, step):
+        if self.options.drop_at == step:
+            self.transport.close()
+            return True
+        if self.options.reply421_at == step:
+            await self.push(CLOSING)
+            self.transport.close()
+            return True
+        return False
+
+    async def smtp_HELO(self, arg):
+        if not await self.fault("HELO"):
+            await super().smtp_HELO(arg)
+
+    async def smtp_MAIL(self, arg):
+        if not await self.fault("MAIL"):
+            await super().smtp_MAIL(arg)
+
+    async def smtp_RCPT(self, arg):
+        if not await self.fault("RCPT"):
+            await super().smtp_RCPT(arg)
+
+    async def smtp_DATA(self, arg):
+        if not await self.fault("DATA"):
+            await super().smtp_DATA(arg)
+
+    async def smtp_RSET(self, arg):
+        if not await self.fault("RSET"):
+            await super().smtp_RSET(arg)
+
+    async def smtp_QUIT(self, arg):
+        if not await self.fault("QUIT"):
+            await super().smtp_QUIT(arg)
+
+
+async def serve(options):
+    recorder = Recorder(options.record)
+    handler = Handler(options, recorder)
+    loop = asyncio.get_running_loop()
+    server = await loop.create_server(lambda: RecordingSMTP(handler, options, recorder),
+                                      "127.0.0.1", 0)
+    print(server.sockets[0].getsockname()[1], flush=True)
+    await loop.run_in_executor(None, sys.stdin.buffer.read)
+    server.close()
+
+
+def main():
+    steps = ["HELO", "MAIL", "RCPT", "DATA", "DOT", "RSET", "QUIT"]
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--record", required=True)
+    parser.add_argument("--refuse-rcpt", action="append", default=[])
+    parser.add_argument("--refuse-data", action="store_true")
+    parser.add_argument("--drop-at", choices=steps)
+    parser.add_argument("--reply421-at", choices=steps)
+    asyncio.run(serve(parser.parse_args()))
+
+
+if __name__ == "__main__":
+    main()
