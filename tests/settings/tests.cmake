@@ -1,1 +1,2 @@
 # Tests of src/settings
+pulsara_test(tst_archivosms settings/tst_archivosms.cpp)

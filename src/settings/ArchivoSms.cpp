@@ -1,0 +1,102 @@
+#include "settings/ArchivoSms.h"
+
+#include "platform/Cp1252.h"
+#include "platform/Files.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace pulsara::archivo_sms
+{
+
+namespace
+{
+
+// Reads one line after another from the bytes of a text file.
+class Lineas
+{
+public:
+    explicit Lineas(const QByteArray &bytes) : m_bytes(bytes) {}
+
+    bool alFinal() const { return m_pos >= m_bytes.size(); }
+
+    QString siguiente()
+    {
+        const qsizetype cr = m_bytes.indexOf('\r', m_pos);
+        const qsizetype fin = cr < 0 ? m_bytes.size() : cr;
+        const QString linea = cp1252::decode(m_bytes.constData() + m_pos, int(fin - m_pos));
+        m_pos = fin;
+        if (m_pos < m_bytes.size()) {
+            ++m_pos;
+            if (m_pos < m_bytes.size() && m_bytes.at(m_pos) == '\n')
+                ++m_pos;
+        }
+        return linea;
+    }
+
+private:
+    const QByteArray &m_bytes;
+    qsizetype m_pos = 0;
+};
+
+} // namespace
+
+Lectura analizar(const QByteArray &bytes)
+{
+    Lectura lectura;
+    Ajustes &a = lectura.ajustes;
+    Lineas lineas(bytes);
+    a.servidor = lineas.siguiente();
+    a.usuario = lineas.siguiente();
+    a.nombre_remitente = lineas.siguiente();
+    a.correo_remitente = lineas.siguiente();
+    a.compania = lineas.siguiente();
+    a.aviso_visto = lineas.siguiente() == kVerdadero;
+    if (!lineas.alFinal()) {
+        try {
+            a.color = toInt32(lineas.siguiente());
+        } catch (const ConvertError &e) {
+            lectura.error = e;
+        }
+    }
+    return lectura;
+}
+
+QByteArray componer(const Ajustes &ajustes)
+{
+    const QString lineas[] = {
+        ajustes.servidor,
+        ajustes.usuario,
+        ajustes.nombre_remitente,
+        ajustes.correo_remitente,
+        ajustes.compania,
+        ajustes.aviso_visto ? kVerdadero : kFalso,
+        QString::number(ajustes.color.value_or(kColorInicial)),
+    };
+    QByteArray bytes;
+    for (const QString &linea : lineas) {
+        bytes += cp1252::encode(linea);
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
+std::optional<Lectura> leer(const QString &ruta)
+{
+    if (!fileExists(ruta))
+        return std::nullopt;
+    return analizar(readFile(ruta));
+}
+
+void grabar(const QString &ruta, const Ajustes &ajustes)
+{
+    const QByteArray contenido = componer(ajustes);
+    // Replacing goes through a rename, which would ignore a file's own read-only mark.
+    if (fileExists(ruta) && ::access(QFile::encodeName(ruta).constData(), W_OK) != 0)
+        throw IoError::fromErrno(errno);
+    replaceFile(ruta, contenido);
+}
+
+} // namespace pulsara::archivo_sms

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/Error.h"
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+// The settings file "sms.ini": seven lines of Windows-1252 text, each ended by CR LF. The
+// four mail account texts, the operator box's text, "Verdadero" or "Falso" for the Airtel
+// warning already seen, and the main window's colour as a signed decimal number.
+namespace pulsara::archivo_sms
+{
+
+inline const QString kFichero = QStringLiteral("sms.ini");
+inline const QString kVerdadero = QStringLiteral("Verdadero");
+inline const QString kFalso = QStringLiteral("Falso");
+// The main window's design colour, C0DCC0: kept when the file has no seventh line.
+constexpr qint32 kColorInicial = 12639424;
+
+struct Ajustes {
+    QString servidor;
+    QString usuario;
+    QString nombre_remitente;
+    QString correo_remitente;
+    QString compania; // the operator box's text, as shown
+    // Written as "Verdadero" or "Falso"; on reading, true only for exactly "Verdadero".
+    bool aviso_visto = false;
+    // On reading, absent when the file ends before the seventh line; written as the design
+    // colour when absent.
+    std::optional<qint32> color;
+};
+
+// What reading found. Reading stops at a seventh line that is not a whole number: the
+// settings before it are delivered all the same, with the error that stopped it.
+struct Lectura {
+    Ajustes ajustes;
+    std::optional<ConvertError> error;
+};
+
+// A line ends at a CR, and an LF right after it belongs to the line break; an LF alone is
+// part of the text. Lines missing at the end read as empty; the seventh is read only when
+// bytes remain after the sixth. Anything after the seventh line is ignored.
+Lectura analizar(const QByteArray &bytes);
+// The file's content: seven lines, each followed by CR LF, the texts exactly as held.
+QByteArray componer(const Ajustes &ajustes);
+
+// Reads the file at the path; nothing when there is no file. A file that cannot be opened
+// or read throws IoError.
+std::optional<Lectura> leer(const QString &ruta);
+// Writes the file at the path in one step: a failure anywhere throws IoError and leaves
+// the old file as it was. A file the user has made read-only is refused.
+void grabar(const QString &ruta, const Ajustes &ajustes);
+
+} // namespace pulsara::archivo_sms

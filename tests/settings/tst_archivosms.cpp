@@ -1,0 +1,308 @@
+// The settings file on its own: how its bytes read, how the settings are written, and
+// what a write that fails leaves behind.
+#include "settings/ArchivoSms.h"
+
+#include "platform/IoError.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace pulsara;
+using archivo_sms::Ajustes;
+
+Q_DECLARE_METATYPE(std::optional<qint32>)
+
+class TestArchivoSms : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void analizar_data();
+    void analizar();
+    void componerExacto();
+    void idaYVuelta_data();
+    void idaYVuelta();
+    void sinFichero();
+    void grabarFallido_data();
+    void grabarFallido();
+    void grabarSinEspacioDejaElViejo();
+    void grabarSoloLecturaDejaElViejo();
+};
+
+namespace
+{
+
+QByteArray seis(const QByteArray &sexta = "Falso")
+{
+    return "smtp.correo.es\r\njuan\r\nJuan\r\njuan@correo.es\r\nMoviStar\r\n" + sexta + "\r\n";
+}
+
+Ajustes ejemplo()
+{
+    Ajustes a;
+    a.servidor = QStringLiteral("smtp.correo.es");
+    a.usuario = QStringLiteral("juan");
+    a.nombre_remitente = QStringLiteral("Juan Pérez");
+    a.correo_remitente = QStringLiteral("juan@correo.es");
+    a.compania = QStringLiteral("Sin Compañia");
+    a.aviso_visto = true;
+    a.color = 255;
+    return a;
+}
+
+} // namespace
+
+void TestArchivoSms::analizar_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("textos"); // lines 1 to 5
+    QTest::addColumn<bool>("aviso");
+    QTest::addColumn<std::optional<qint32>>("color");
+    QTest::addColumn<QString>("error");
+
+    const QStringList normales{"smtp.correo.es", "juan", "Juan", "juan@correo.es", "MoviStar"};
+    const std::optional<qint32> sinColor;
+
+    QTest::newRow("seven lines, Windows-1252 text decoded")
+        << QByteArray("smtp\r\nj\xfa\r\nJos\xe9\r\nj@c.es\r\nAirtel\r\nVerdadero\r\n255\r\n")
+        << QStringList{"smtp", "jú", "José", "j@c.es", "Airtel"} << true
+        << std::optional<qint32>(255) << QString();
+    QTest::newRow("empty file: all empty, no colour")
+        << QByteArray() << QStringList{"", "", "", "", ""} << false << sinColor << QString();
+    QTest::newRow("four lines: operator empty, flag false, no colour")
+        << QByteArray("a\r\nb\r\nc\r\nd\r\n") << QStringList{"a", "b", "c", "d", ""} << false
+        << sinColor << QString();
+    QTest::newRow("six lines: no colour")
+        << seis("Verdadero") << normales << true << sinColor << QString();
+    QTest::newRow("lower-case verdadero is not true")
+        << seis("verdadero") + "5\r\n"
+        << normales << false << std::optional<qint32>(5) << QString();
+    QTest::newRow("Verdadero with a trailing space is not true")
+        << seis("Verdadero ") << normales << false << sinColor << QString();
+    QTest::newRow("empty seventh line: conversion error, earlier lines delivered")
+        << seis("Verdadero") + "\r\n"
+        << normales << true << sinColor << QStringLiteral("'' is not a valid integer value");
+    QTest::newRow("non-numeric seventh line")
+        << seis() + "abc\r\n"
+        << normales << false << sinColor << QStringLiteral("'abc' is not a valid integer value");
+    QTest::newRow("spaces around the number are no number")
+        << seis() + " 5\r\n"
+        << normales << false << sinColor << QStringLiteral("' 5' is not a valid integer value");
+    QTest::newRow("number beyond 32 bits")
+        << seis() + "2147483648\r\n"
+        << normales << false << sinColor
+        << QStringLiteral("'2147483648' is not a valid integer value");
+    QTest::newRow("negative seventh line taken as it is")
+        << seis() + "-2147483643\r\n"
+        << normales << false << std::optional<qint32>(-2147483643) << QString();
+    QTest::newRow("leading and trailing spaces kept")
+        << QByteArray("  smtp \r\n u\r\nn  \r\n\t c \r\n Airtel \r\nFalso\r\n1\r\n")
+        << QStringList{"  smtp ", " u", "n  ", "\t c ", " Airtel "} << false
+        << std::optional<qint32>(1) << QString();
+    QTest::newRow("LF alone stays inside the line")
+        << QByteArray("smtp\nhost\r\nu\n\r\nn\r\nc\r\no\r\nFalso\r\n7\r\n")
+        << QStringList{"smtp\nhost", "u\n", "n", "c", "o"} << false << std::optional<qint32>(7)
+        << QString();
+    QTest::newRow("LF alone after the number is part of the seventh line")
+        << seis() + "7\n"
+        << normales << false << sinColor << QStringLiteral("'7\n' is not a valid integer value");
+    QTest::newRow("CR alone ends a line")
+        << QByteArray("a\rb\rc\rd\re\rVerdadero\r9") << QStringList{"a", "b", "c", "d", "e"} << true
+        << std::optional<qint32>(9) << QString();
+    QTest::newRow("last line without CR LF")
+        << seis() + "12639424" << normales << false << std::optional<qint32>(12639424) << QString();
+    QTest::newRow("file ending inside line 3")
+        << QByteArray("a\r\nb\r\nJu") << QStringList{"a", "b", "Ju", "", ""} << false << sinColor
+        << QString();
+    QTest::newRow("sixth line ending in CR alone at the end: no colour")
+        << QByteArray("a\r\nb\r\nc\r\nd\r\ne\r\nVerdadero\r")
+        << QStringList{"a", "b", "c", "d", "e"} << true << sinColor << QString();
+    QTest::newRow("text after the seventh line ignored")
+        << seis() + "5\r\nbasura\r\n6\r\n"
+        << normales << false << std::optional<qint32>(5) << QString();
+}
+
+void TestArchivoSms::analizar()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, textos);
+    QFETCH(bool, aviso);
+    QFETCH(std::optional<qint32>, color);
+    QFETCH(QString, error);
+
+    const archivo_sms::Lectura l = archivo_sms::analizar(bytes);
+    const Ajustes &a = l.ajustes;
+    QCOMPARE(
+        (QStringList{a.servidor, a.usuario, a.nombre_remitente, a.correo_remitente, a.compania}),
+        textos);
+    QCOMPARE(a.aviso_visto, aviso);
+    QCOMPARE(a.color, color);
+    QCOMPARE(l.error ? l.error->text() : QString(), error);
+}
+
+void TestArchivoSms::componerExacto()
+{
+    QCOMPARE(archivo_sms::componer(ejemplo()),
+             QByteArray("smtp.correo.es\r\njuan\r\nJuan P\xe9rez\r\njuan@correo.es\r\n"
+                        "Sin Compa\xf1ia\r\nVerdadero\r\n255\r\n"));
+    Ajustes vacios;
+    vacios.color = -2147483643;
+    QCOMPARE(archivo_sms::componer(vacios),
+             QByteArray("\r\n\r\n\r\n\r\n\r\nFalso\r\n-2147483643\r\n"));
+}
+
+void TestArchivoSms::idaYVuelta_data()
+{
+    QTest::addColumn<QString>("texto");
+    QTest::newRow("plain") << QStringLiteral("smtp.correo.es");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("spaces at both ends") << QStringLiteral("  con espacios  ");
+    QTest::newRow("LF inside") << QStringLiteral("dos\nlíneas");
+    QTest::newRow("Windows-1252 beyond ASCII") << QStringLiteral("Año € ‰ ÿ");
+}
+
+// Whatever the settings hold comes back the same after a write and a read.
+void TestArchivoSms::idaYVuelta()
+{
+    QFETCH(QString, texto);
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath(archivo_sms::kFichero);
+    Ajustes a;
+    a.servidor = texto;
+    a.usuario = texto + QLatin1Char('u');
+    a.nombre_remitente = texto;
+    a.correo_remitente = QLatin1Char(' ') + texto;
+    a.compania = texto;
+    a.aviso_visto = true;
+    a.color = -5;
+    archivo_sms::grabar(ruta, a);
+    const auto l = archivo_sms::leer(ruta);
+    QVERIFY(l);
+    QVERIFY(!l->error);
+    QCOMPARE(l->ajustes.servidor, a.servidor);
+    QCOMPARE(l->ajustes.usuario, a.usuario);
+    QCOMPARE(l->ajustes.nombre_remitente, a.nombre_remitente);
+    QCOMPARE(l->ajustes.correo_remitente, a.correo_remitente);
+    QCOMPARE(l->ajustes.compania, a.compania);
+    QCOMPARE(l->ajustes.aviso_visto, true);
+    QCOMPARE(l->ajustes.color, a.color);
+}
+
+void TestArchivoSms::sinFichero()
+{
+    QTemporaryDir dir;
+    QVERIFY(!archivo_sms::leer(dir.filePath(archivo_sms::kFichero)));
+    // A folder of that name is no settings file either.
+    QVERIFY(QDir(dir.path()).mkdir(archivo_sms::kFichero));
+    QVERIFY(!archivo_sms::leer(dir.filePath(archivo_sms::kFichero)));
+}
+
+void TestArchivoSms::grabarFallido_data()
+{
+    QTest::addColumn<QString>("caso");
+    QTest::newRow("a folder where the file goes") << QStringLiteral("carpeta");
+    QTest::newRow("the parent is a regular file") << QStringLiteral("padre");
+}
+
+void TestArchivoSms::grabarFallido()
+{
+    QFETCH(QString, caso);
+    QTemporaryDir dir;
+    QString ruta;
+    QString testigo; // a file that must come through untouched
+    if (caso == QLatin1String("carpeta")) {
+        ruta = dir.filePath(archivo_sms::kFichero);
+        testigo = ruta + QStringLiteral("/dentro");
+    } else {
+        testigo = dir.filePath(QStringLiteral("fichero"));
+        ruta = testigo + QLatin1Char('/') + archivo_sms::kFichero;
+    }
+    test::writeFile(testigo, "viejo");
+    QVERIFY_THROWS_EXCEPTION(IoError, archivo_sms::grabar(ruta, ejemplo()));
+    QCOMPARE(test::readFile(testigo), QByteArray("viejo"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QFileInfo(caso == QLatin1String("carpeta") ? ruta : testigo).fileName()});
+}
+
+// The disk fills up in the middle of the write: the old file stays whole and no scratch
+// file is left behind. A file size limit stands in for the full disk.
+void TestArchivoSms::grabarSinEspacioDejaElViejo()
+{
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath(archivo_sms::kFichero);
+    const QByteArray viejo = archivo_sms::componer(Ajustes());
+    test::writeFile(ruta, viejo);
+
+    Ajustes nuevo = ejemplo();
+    nuevo.nombre_remitente = QString(200, QLatin1Char('x'));
+    rlimit antes;
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &antes), 0);
+    const auto senal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limite = antes;
+    limite.rlim_cur = 64;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limite), 0);
+    bool fallo = false;
+    QString texto;
+    try {
+        archivo_sms::grabar(ruta, nuevo);
+    } catch (const IoError &e) {
+        fallo = true;
+        texto = e.text();
+    }
+    setrlimit(RLIMIT_FSIZE, &antes);
+    std::signal(SIGXFSZ, senal);
+
+    QVERIFY(fallo);
+    QCOMPARE(texto, QStringLiteral("Disk full"));
+    QCOMPARE(test::readFile(ruta), viejo);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{archivo_sms::kFichero});
+}
+
+// A read-only settings file is not replaced behind the user's back. Root writes whatever
+// the permissions say, so under root the write runs in a child process as "nobody".
+void TestArchivoSms::grabarSoloLecturaDejaElViejo()
+{
+    QTemporaryDir dir;
+    QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                  QFile::ExeOwner | QFile::ReadOther |
+                                                  QFile::WriteOther | QFile::ExeOther));
+    const QString ruta = dir.filePath(archivo_sms::kFichero);
+    test::writeFile(ruta, "viejo\r\n");
+    QVERIFY(QFile::setPermissions(ruta, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const Ajustes nuevo = ejemplo();
+
+    if (::geteuid() != 0) {
+        QVERIFY_THROWS_EXCEPTION(IoError, archivo_sms::grabar(ruta, nuevo));
+    } else {
+        const pid_t hijo = ::fork();
+        QVERIFY(hijo >= 0);
+        if (hijo == 0) {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                ::_exit(3);
+            try {
+                archivo_sms::grabar(ruta, nuevo);
+                ::_exit(1);
+            } catch (const IoError &) {
+                ::_exit(0);
+            } catch (...) {
+                ::_exit(2);
+            }
+        }
+        int estado = 0;
+        QCOMPARE(::waitpid(hijo, &estado, 0), hijo);
+        QVERIFY(WIFEXITED(estado));
+        QCOMPARE(WEXITSTATUS(estado), 0); // 1: written anyway
+    }
+    QCOMPARE(test::readFile(ruta), QByteArray("viejo\r\n"));
+}
+
+QTEST_GUILESS_MAIN(TestArchivoSms)
+#include "tst_archivosms.moc"
