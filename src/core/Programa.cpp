@@ -6,10 +6,18 @@
 #include <QFont>
 #include <QScreen>
 
+// The pictures are compiled into the window library; a static library's resources are
+// registered by hand.
+static void registrarRecursos()
+{
+    Q_INIT_RESOURCE(pulsara);
+}
+
 namespace pulsara {
 
 void Programa::prepararAplicacion()
 {
+    registrarRecursos();
     // A metric-compatible Arial stand-in at 11 pixels: the windows' places are measured
     // for a narrow 8-point sans-serif.
     QFont fuente(QStringLiteral("Liberation Sans"));

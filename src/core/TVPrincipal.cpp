@@ -52,7 +52,7 @@ TVPrincipal::TVPrincipal(const QString &carpeta)
     setObjectName(QStringLiteral("VPrincipal"));
     setWindowTitle(QStringLiteral("Pulsara"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/pulsara.png")));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     crearControles();
     crearMenus();
@@ -137,6 +137,7 @@ void TVPrincipal::crearControles()
     Combo->setEditable(true);
     Combo->setLineEdit(new LineEdit(Combo));
     Combo->setInsertPolicy(QComboBox::NoInsert);
+    Combo->setCompleter(nullptr);
     Combo->addItems({operadores::kSinCompania, QStringLiteral("MoviStar"),
                      QStringLiteral("Airtel"), QStringLiteral("AmenaPolis")});
     Combo->setCurrentIndex(-1);

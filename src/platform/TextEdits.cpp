@@ -38,7 +38,7 @@ public:
         if (!cp1252::canEncode(input))
             return Invalid;
         const int limit = m_edit->typingLimit();
-        if (limit > 0 && input.size() > limit && input.size() > m_edit->text().size())
+        if (limit > 0 && input.size() > limit && input.size() > m_edit->acceptedLength())
             return Invalid;
         return Acceptable;
     }
@@ -59,6 +59,8 @@ QString normalisedBreaks(QString text)
 LineEdit::LineEdit(QWidget *parent) : QLineEdit(parent)
 {
     setValidator(new LineValidator(this));
+    connect(this, &QLineEdit::textChanged, this,
+            [this](const QString &text) { m_acceptedLength = int(text.size()); });
 }
 
 void LineEdit::setTypingLimit(int limit)

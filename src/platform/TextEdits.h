@@ -23,8 +23,12 @@ public:
     void setTypingLimit(int limit);
     int typingLimit() const { return m_limit; }
 
+    // The length of the text before the change being checked.
+    int acceptedLength() const { return m_acceptedLength; }
+
 private:
     int m_limit = 0;
+    int m_acceptedLength = 0;
 };
 
 class MemoEdit : public QPlainTextEdit

@@ -1,1 +1,8 @@
 # Tests of src/core
+pulsara_test(tst_operadores core/tst_operadores.cpp)
+pulsara_test(tst_principal core/tst_principal.cpp)
+
+# The real executable on a virtual screen, started in an empty folder.
+add_test(NAME smoke_executable
+         COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/core/smoke.sh $<TARGET_FILE:pulsara>)
+set_tests_properties(smoke_executable PROPERTIES TIMEOUT 120)

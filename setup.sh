@@ -1,0 +1,51 @@
+#!/bin/sh
+# Sets up a Debian 12 machine for Pulsara, builds it, and then either starts the program
+# or runs the whole test suite.
+#
+#   ./setup.sh run     install what is missing, build, start Pulsara in the current folder
+#   ./setup.sh test    install what is missing, build, run every test with ctest
+set -eu
+
+what=${1:-run}
+src=$(cd "$(dirname "$0")" && pwd)
+build=${PULSARA_BUILD_DIR:-$src/build}
+
+# Build tools and libraries, the font the windows are measured for, and what the tests
+# drive the program with: a virtual screen, a window manager, a mail server, AT-SPI.
+packages="cmake make g++ qt6-base-dev libgl-dev libjpeg-dev fonts-liberation2"
+if [ "$what" = test ]; then
+    packages="$packages python3 python3-aiosmtpd xvfb xauth xdotool openbox x11-utils
+              dbus dbus-x11 at-spi2-core python3-pyatspi"
+fi
+
+missing=""
+for p in $packages; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" \
+        || missing="$missing $p"
+done
+if [ -n "$missing" ]; then
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo=sudo
+    echo "Installing:$missing"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing
+fi
+
+jobs=$(nproc 2>/dev/null || echo 2)
+case "$what" in
+run)
+    cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release -DPULSARA_TESTS=OFF -DPULSARA_BENCH=OFF
+    cmake --build "$build" -j"$jobs" --target pulsara
+    exec "$build/pulsara"
+    ;;
+test)
+    cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPULSARA_WERROR=ON
+    cmake --build "$build" -j"$jobs"
+    cd "$build"
+    exec ctest --output-on-failure -j"$jobs"
+    ;;
+*)
+    echo "usage: $0 run|test" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,476 @@
+#include "TestSupport.h"
+
+#include "core/Programa.h"
+#include "platform/TextEdits.h"
+#include "shell/Colores.h"
+#include "shell/TrayIcon.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <memory>
+
+using namespace pulsara;
+
+// The main window of a whole program started in an empty temporary folder.
+class TstPrincipal : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { test::prepareApplication(); }
+    void init();
+    void cleanup();
+
+    void arranque_data();
+    void arranque();
+    void contruir_data();
+    void contruir();
+    void contruirSinDestinatario();
+    void contador_data();
+    void contador();
+    void contadorNoSigueAlCambioDeCompania();
+    void memoCuentaSaltosDobles();
+    void remitenteLargoNoLimita();
+    void filtroDeTeclas_data();
+    void filtroDeTeclas();
+    void filtroNoCortaLoEscrito();
+    void rotulo_data();
+    void rotulo();
+    void rotuloAlEscribirCompania();
+    void borrar();
+    void rotacion();
+    void rotacionConTemporizador();
+    void pistas();
+    void resaltado();
+    void colorFondo();
+    void bandeja();
+    void cierreSinConexionNoPregunta();
+
+private:
+    void arrancar();
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<Programa> m_p;
+    TVPrincipal *w = nullptr;
+};
+
+void TstPrincipal::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TstPrincipal::arrancar()
+{
+    m_p = std::make_unique<Programa>(m_dir->path());
+    w = &m_p->principal;
+    m_p->mostrar();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+}
+
+void TstPrincipal::cleanup()
+{
+    m_p.reset();
+    w = nullptr;
+    m_dir.reset();
+}
+
+void TstPrincipal::arranque_data()
+{
+    QTest::addColumn<int>("bytes");  // -1: no store at all
+    QTest::addColumn<int>("almacenados");
+    QTest::addColumn<bool>("envioAlmacenado");
+    QTest::newRow("no store") << -1 << 0 << false;
+    QTest::newRow("an empty store is still a store") << 0 << 0 << true;
+    QTest::newRow("whole records only") << 500 << 2 << true;
+    QTest::newRow("three records") << 636 << 3 << true;
+}
+
+void TstPrincipal::arranque()
+{
+    QFETCH(int, bytes);
+    QFETCH(int, almacenados);
+    QFETCH(bool, envioAlmacenado);
+    if (bytes >= 0)
+        test::writeFile(m_dir->filePath("almacen.txt"), QByteArray(bytes, 'x'));
+    arrancar();
+    QCOMPARE(w->windowTitle(), QStringLiteral("Pulsara V4.5"));
+    QCOMPARE(w->almacenados, almacenados);
+    QCOMPARE(w->Boton3->isEnabled(), envioAlmacenado);
+    QCOMPARE(w->MEMA->isEnabled(), envioAlmacenado);
+    QCOMPARE(w->EMA->isEnabled(), envioAlmacenado);
+    // Without settings the operator box keeps its prompt, and it has the focus.
+    QCOMPARE(w->Combo->currentText(), QStringLiteral("Elige Compañia..."));
+    QTRY_COMPARE(QApplication::focusWidget()->window(), w);
+    QVERIFY(w->Combo->isAncestorOf(QApplication::focusWidget())
+            || QApplication::focusWidget() == w->Combo);
+    // The store is counted, not changed.
+    if (bytes >= 0)
+        QCOMPARE(QFileInfo(m_dir->filePath("almacen.txt")).size(), qint64(bytes));
+}
+
+void TstPrincipal::contruir_data()
+{
+    QTest::addColumn<QString>("compania");
+    QTest::addColumn<QString>("destinatario");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QString>("direccion");
+    QTest::addColumn<QString>("mensaje");
+    QTest::newRow("lines joined with nothing between them")
+        << "movistar" << "600123456" << "Hola\nque tal" << "600123456@correo.movistar.net"
+        << "Holaque tal";
+    QTest::newRow("Airtel builds its gateway address")
+        << "Airtel" << "607000000" << "x" << "a607000000@airtelmail.es" << "x";
+    QTest::newRow("plain mail keeps the address, cut to 50")
+        << "Elige Compañia..." << QString(60, 'd') << "" << QString(50, 'd') << "";
+    QTest::newRow("the text is cut to 160")
+        << "Sin Compañia" << "a@b.c" << QString(200, 't') << "a@b.c" << QString(160, 't');
+    QTest::newRow("the gateway address is cut to 50 too")
+        << "MoviStar" << QString(40, '6') << "" << (QString(40, '6') + "@correo.mo") << "";
+}
+
+void TstPrincipal::contruir()
+{
+    QFETCH(QString, compania);
+    QFETCH(QString, destinatario);
+    QFETCH(QString, texto);
+    QFETCH(QString, direccion);
+    QFETCH(QString, mensaje);
+    arrancar();
+    w->ponerCompania(compania);
+    w->Edit1->setText(destinatario);
+    w->Memo1->setPlainText(texto);
+    QVERIFY(w->contruir());
+    QCOMPARE(w->estado().actual.destinatario, direccion);
+    QCOMPARE(w->estado().actual.mensaje, mensaje);
+}
+
+void TstPrincipal::contruirSinDestinatario()
+{
+    arrancar();
+    w->estado().actual.setDestinatario(QStringLiteral("antes"));
+    w->Memo1->setPlainText(QStringLiteral("hola"));
+    test::BoxSeen box;
+    test::answerNextBox(w, box);
+    QVERIFY(!w->contruir());
+    QVERIFY(box.seen);
+    QCOMPARE(box.text, QStringLiteral("No hay destinatario"));
+    QCOMPARE(box.title, QStringLiteral("Información del Programa."));
+    QCOMPARE(box.icon, QMessageBox::Information);
+    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(w->estado().actual.destinatario, QStringLiteral("antes"));
+}
+
+void TstPrincipal::contador_data()
+{
+    QTest::addColumn<QString>("compania");
+    QTest::addColumn<int>("remitente");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QString>("panel");
+    QTest::addColumn<int>("maximo");
+    QTest::newRow("empty AmenaPolis message")
+        << "AmenaPolis" << 30 << "" << "Faltan 140 caracteres" << 140;
+    QTest::newRow("line breaks are not counted")
+        << "MoviStar" << 0 << "Hola\nque tal" << "Faltan 145 caracteres" << 156;
+    QTest::newRow("exactly the limit")
+        << "Sin Compañia" << 20 << QString(136, 'a') << "Mensaje Completo" << 136;
+    QTest::newRow("over the limit")
+        << "AmenaPolis" << 0 << QString(141, 'a') << "Sobran 1 caracteres" << 140;
+}
+
+void TstPrincipal::contador()
+{
+    QFETCH(QString, compania);
+    QFETCH(int, remitente);
+    QFETCH(QString, texto);
+    QFETCH(QString, panel);
+    QFETCH(int, maximo);
+    arrancar();
+    w->estado().correo_remitente = QString(remitente, QLatin1Char('r'));
+    w->ponerCompania(compania);
+    w->Memo1->setPlainText(texto);  // its change event counts
+    QCOMPARE(w->panel(1), panel);
+    QCOMPARE(w->Memo1->maxLength(), maximo);
+    // Text already in the box is never cut by the limit.
+    QCOMPARE(w->Memo1->toPlainText(), texto);
+}
+
+void TstPrincipal::contadorNoSigueAlCambioDeCompania()
+{
+    arrancar();
+    w->ponerCompania(QStringLiteral("MoviStar"));
+    w->Memo1->setPlainText(QString(150, 'a'));
+    QCOMPARE(w->panel(1), QStringLiteral("Faltan 6 caracteres"));
+    w->Combo->setEditText(QStringLiteral("AmenaPolis"));
+    QCOMPARE(w->panel(1), QStringLiteral("Faltan 6 caracteres"));
+    w->Memo1->setFocus();
+    QTest::keyClick(w->Memo1, Qt::Key_End);
+    QCOMPARE(w->panel(1), QStringLiteral("Sobran 10 caracteres"));
+}
+
+void TstPrincipal::memoCuentaSaltosDobles()
+{
+    arrancar();
+    // A 146-character sender leaves a limit of 10.
+    w->estado().correo_remitente = QString(146, QLatin1Char('r'));
+    w->Memo1->setFocus();
+    QTest::keyClicks(w->Memo1, QStringLiteral("abcd"));
+    QTest::keyClick(w->Memo1, Qt::Key_Return);
+    QTest::keyClicks(w->Memo1, QStringLiteral("efghXY"));
+    // 4 + a break counted as 2 + 4 fill the box; the rest is refused.
+    QCOMPARE(w->Memo1->toPlainText(), QStringLiteral("abcd\nefgh"));
+    QCOMPARE(w->panel(1), QStringLiteral("Faltan 2 caracteres"));
+    // Pasting keeps only what fits.
+    w->Memo1->clear();
+    QTest::keyClicks(w->Memo1, QStringLiteral("abcdefg"));
+    QApplication::clipboard()->setText(QStringLiteral("1\n2345"));
+    w->Memo1->paste();
+    QCOMPARE(w->Memo1->toPlainText(), QStringLiteral("abcdefg1\n"));
+}
+
+void TstPrincipal::remitenteLargoNoLimita()
+{
+    arrancar();
+    w->estado().correo_remitente = QString(156, QLatin1Char('r'));
+    w->Memo1->setFocus();
+    QTest::keyClicks(w->Memo1, QStringLiteral("hola"));
+    QCOMPARE(w->Memo1->toPlainText(), QStringLiteral("hola"));
+    QCOMPARE(w->panel(1), QStringLiteral("Sobran 4 caracteres"));
+}
+
+void TstPrincipal::filtroDeTeclas_data()
+{
+    QTest::addColumn<QString>("compania");
+    QTest::addColumn<QString>("tecleado");
+    QTest::addColumn<QString>("resultado");
+    QTest::newRow("phone: letters, spaces and plus dropped")
+        << "MoviStar" << "+34 6a00" << "34600";
+    QTest::newRow("phone: a tenth digit refused") << "airtel" << "6001234567" << "600123456";
+    QTest::newRow("phone also for AmenaPolis") << "AmenaPolis" << "65x0" << "650";
+    QTest::newRow("mail: every character passes")
+        << "Sin Compañia" << "ana+1@ex.org x" << "ana+1@ex.org x";
+    QTest::newRow("mail: no length limit") << "Elige Compañia..." << QString(60, 'm')
+                                           << QString(60, 'm');
+}
+
+void TstPrincipal::filtroDeTeclas()
+{
+    QFETCH(QString, compania);
+    QFETCH(QString, tecleado);
+    QFETCH(QString, resultado);
+    arrancar();
+    w->Combo->setEditText(compania);
+    w->de_listin = 1;
+    w->Edit1->setFocus();
+    QTest::keyClicks(w->Edit1, tecleado);
+    QCOMPARE(w->Edit1->text(), resultado);
+    QCOMPARE(w->de_listin, quint8(0));
+}
+
+void TstPrincipal::filtroNoCortaLoEscrito()
+{
+    arrancar();
+    w->Edit1->setFocus();
+    QTest::keyClicks(w->Edit1, QStringLiteral("maria@ejemplo.es"));
+    w->Combo->setEditText(QStringLiteral("MoviStar"));
+    QCOMPARE(w->Edit1->text(), QStringLiteral("maria@ejemplo.es"));
+    QTest::keyClicks(w->Edit1, QStringLiteral("7"));
+    QCOMPARE(w->Edit1->text(), QStringLiteral("maria@ejemplo.es"));
+    QTest::keyClick(w->Edit1, Qt::Key_Backspace);
+    QCOMPARE(w->Edit1->text(), QStringLiteral("maria@ejemplo.e"));
+}
+
+void TstPrincipal::rotulo_data()
+{
+    QTest::addColumn<QString>("compania");
+    QTest::addColumn<QString>("etiqueta");
+    QTest::addColumn<bool>("almacenar");
+    QTest::newRow("AmenaPolis") << "AmenaPolis" << "Numero de telefono" << false;
+    QTest::newRow("Sin Compañia") << "Sin Compañia" << "Dirección Correo" << true;
+    QTest::newRow("MoviStar") << "MoviStar" << "Numero de telefono" << true;
+    QTest::newRow("Airtel") << "Airtel" << "Numero de telefono" << true;
+}
+
+void TstPrincipal::rotulo()
+{
+    QFETCH(QString, compania);
+    QFETCH(QString, etiqueta);
+    QFETCH(bool, almacenar);
+    arrancar();
+    // Pick from the list as a user would, after a different operator.
+    w->Combo->setEditText(QStringLiteral("AmenaPolis"));
+    w->Combo->setEditText(QStringLiteral("Sin Compañia"));
+    w->de_listin = 1;
+    const int indice = w->Combo->findText(compania);
+    QVERIFY(indice >= 0);
+    w->Combo->setCurrentIndex(indice);
+    emit w->Combo->activated(indice);
+    QCOMPARE(w->Label1->text(), etiqueta);
+    QCOMPARE(w->Almacenar->isEnabled(), almacenar);
+    QCOMPARE(w->MAM->isEnabled(), almacenar);
+    QCOMPARE(w->de_listin, quint8(0));
+    const QString pista = etiqueta == QLatin1String("Numero de telefono")
+                              ? QStringLiteral("|Numero de telefono a quien quiere enviar el mensaje")
+                              : QStringLiteral("|Correo electronico del destinatario");
+    QCOMPARE(w->Edit1->property("pulsaraHint").toString(), pista);
+}
+
+void TstPrincipal::rotuloAlEscribirCompania()
+{
+    arrancar();
+    w->Combo->setFocus();
+    w->Combo->lineEdit()->selectAll();
+    w->de_listin = 1;
+    QTest::keyClicks(w->Combo->lineEdit(), QStringLiteral("amenapoli"));
+    QVERIFY(w->Almacenar->isEnabled());
+    QCOMPARE(w->de_listin, quint8(0));
+    QTest::keyClicks(w->Combo->lineEdit(), QStringLiteral("s"));
+    QVERIFY(!w->Almacenar->isEnabled());
+    QCOMPARE(w->Label1->text(), QStringLiteral("Numero de telefono"));
+}
+
+void TstPrincipal::borrar()
+{
+    arrancar();
+    w->Edit1->setText(QStringLiteral("600000000"));
+    w->Memo1->setPlainText(QStringLiteral("hola"));
+    w->de_listin = 1;
+    QTest::mouseClick(w->Borrar, Qt::LeftButton);
+    QVERIFY(w->Edit1->text().isEmpty());
+    QVERIFY(w->Memo1->toPlainText().isEmpty());
+    QCOMPARE(w->panel(1), QStringLiteral("Faltan 156 caracteres"));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->Edit1));
+    QCOMPARE(w->de_listin, quint8(1));
+}
+
+void TstPrincipal::rotacion()
+{
+    test::writeFile(m_dir->filePath("almacen.txt"), QByteArray(636, 0));
+    arrancar();
+    TVModulos &m = m_p->modulos;
+    m.Timer.stop();
+    w->setPanel(0, QStringLiteral("Conectado"));
+    m.TimerTimer();
+    QCOMPARE(w->panel(0), QStringLiteral("Tienes 3 mensaje(s) almacenado(s)."));
+    QCOMPARE(m.timerTag, 1);
+    // No recipient from the phone book: the second phase leaves the panel alone.
+    w->setPanel(0, QStringLiteral("Terminado"));
+    m.TimerTimer();
+    QCOMPARE(w->panel(0), QStringLiteral("Terminado"));
+    QCOMPARE(m.timerTag, 0);
+    m.TimerTimer();
+    w->de_listin = 1;
+    w->nombre_destinatario = QStringLiteral("Ana");
+    m.TimerTimer();
+    QCOMPARE(w->panel(0), QStringLiteral("Mensaje para Ana"));
+    QCOMPARE(m.timerTag, 0);
+}
+
+void TstPrincipal::rotacionConTemporizador()
+{
+    arrancar();
+    w->setPanel(0, QString());
+    QTRY_COMPARE(w->panel(0), QStringLiteral("Tienes 0 mensaje(s) almacenado(s)."));
+}
+
+void TstPrincipal::pistas()
+{
+    arrancar();
+    m_p->modulos.Timer.stop();
+    QSignalSpy escrito(w->findChild<QLabel *>(QStringLiteral("Panel0")), &QObject::objectNameChanged);
+    QTest::mouseMove(w->Boton2, QPoint(10, 10));
+    QTRY_COMPARE(w->panel(0), QStringLiteral("Enviar Mensaje"));
+    QTest::mouseMove(w->Memo1, QPoint(20, 20));
+    QTRY_COMPARE(w->panel(0), QStringLiteral("Cuerpo del Mensaje"));
+    QTest::mouseMove(w->Label1, QPoint(2, 2));
+    QTRY_COMPARE(w->panel(0), QString());
+    // Between two places without a hint nothing is written: a rotation text stands.
+    w->setPanel(0, QStringLiteral("Tienes 0 mensaje(s) almacenado(s)."));
+    QTest::mouseMove(w->centralWidget(), QPoint(200, 150));
+    QTest::mouseMove(w->Label3, QPoint(2, 2));
+    QTest::qWait(20);
+    QCOMPARE(w->panel(0), QStringLiteral("Tienes 0 mensaje(s) almacenado(s)."));
+    QTest::mouseMove(w->Combo, QPoint(10, 10));
+    QTRY_COMPARE(w->panel(0), QStringLiteral("Compañia de Telefono Movil"));
+}
+
+void TstPrincipal::resaltado()
+{
+    arrancar();
+    const QColor resaltado = colores::aQColor(colores::kResaltado);
+    QCOMPARE(resaltado, QColor(221, 238, 255));
+    QTRY_COMPARE(w->Combo->palette().color(QPalette::Base), resaltado);
+    w->Memo1->setFocus();
+    QTRY_COMPARE(w->Memo1->palette().color(QPalette::Base), resaltado);
+    QCOMPARE(w->Combo->palette().color(QPalette::Base),
+             QApplication::palette().color(QPalette::Base));
+    // Entering the message box counts.
+    QCOMPARE(w->panel(1), QStringLiteral("Faltan 156 caracteres"));
+}
+
+void TstPrincipal::colorFondo()
+{
+    arrancar();
+    QCOMPARE(w->color(), 12639424);
+    QCOMPARE(w->palette().color(QPalette::Window), QColor(192, 220, 192));
+    QColor preset;
+    test::onNextModal(w, [&](QWidget *d) {
+        auto *dialogo = qobject_cast<QColorDialog *>(d);
+        preset = dialogo->currentColor();
+        dialogo->setCurrentColor(QColor(10, 20, 30));
+        dialogo->accept();
+    });
+    w->ColorFondo1->trigger();
+    QCOMPARE(preset, QColor(Qt::black));
+    QCOMPARE(w->color(), 10 | (20 << 8) | (30 << 16));
+    QCOMPARE(w->palette().color(QPalette::Window), QColor(10, 20, 30));
+    // The dialog opens at the colour last chosen in it; cancelling changes nothing.
+    test::onNextModal(w, [&](QWidget *d) {
+        auto *dialogo = qobject_cast<QColorDialog *>(d);
+        preset = dialogo->currentColor();
+        dialogo->setCurrentColor(Qt::red);
+        dialogo->reject();
+    });
+    w->setColor(12639424);
+    w->ColorFondo1->trigger();
+    QCOMPARE(preset, QColor(10, 20, 30));
+    QCOMPARE(w->color(), 12639424);
+}
+
+void TstPrincipal::bandeja()
+{
+    arrancar();
+    TrayIcon *icono = w->icono;
+    QCOMPARE(icono->frame(), -1);
+    icono->setAnimated(true);
+    QCOMPARE(icono->frame(), 0);
+    QTRY_COMPARE(icono->frame(), 5);
+    QTRY_COMPARE(icono->frame(), 0);
+    icono->setAnimated(false);
+    QCOMPARE(icono->frame(), -1);
+    // A double-click on the icon brings back a hidden window.
+    w->hide();
+    emit icono->systemTrayIcon()->activated(QSystemTrayIcon::DoubleClick);
+    QTRY_VERIFY(w->isVisible());
+    // Without a tray, minimising must not hide the window: nothing could bring it back.
+    w->showMinimized();
+    QTest::qWait(20);
+    QVERIFY(w->isVisible());
+}
+
+void TstPrincipal::cierreSinConexionNoPregunta()
+{
+    arrancar();
+    test::BoxAnswerer cajas;
+    QVERIFY(w->close());
+    QVERIFY(cajas.seen.isEmpty());
+    QVERIFY(!w->isVisible());
+}
+
+QTEST_MAIN(TstPrincipal)
+#include "tst_principal.moc"
