@@ -63,6 +63,12 @@ LineEdit::LineEdit(QWidget *parent) : QLineEdit(parent)
             [this](const QString &text) { m_acceptedLength = int(text.size()); });
 }
 
+void LineEdit::setText(const QString &text)
+{
+    m_acceptedLength = int(text.size());
+    QLineEdit::setText(text);
+}
+
 void LineEdit::setTypingLimit(int limit)
 {
     m_limit = limit > 0 ? limit : 0;

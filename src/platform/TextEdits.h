@@ -23,6 +23,8 @@ public:
     void setTypingLimit(int limit);
     int typingLimit() const { return m_limit; }
 
+    // Text put in by the program is taken as it is, whatever the limit.
+    void setText(const QString &text);
     // The length of the text before the change being checked.
     int acceptedLength() const { return m_acceptedLength; }
 

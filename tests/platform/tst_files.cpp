@@ -1,0 +1,188 @@
+#include "TestSupport.h"
+
+#include "platform/Cp1252.h"
+#include "platform/Error.h"
+#include "platform/Files.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTest>
+
+using namespace pulsara;
+
+class TstFiles : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cp1252TodosLosBytes();
+    void cp1252_data();
+    void cp1252();
+    void lecturaCorta();
+    void reemplazar();
+    void reemplazoFallido_data();
+    void reemplazoFallido();
+    void anadir();
+    void errores_data();
+    void errores();
+    void entero_data();
+    void entero();
+};
+
+void TstFiles::cp1252TodosLosBytes()
+{
+    QByteArray todos;
+    for (int b = 0; b < 256; ++b)
+        todos.append(char(b));
+    const QString texto = cp1252::decode(todos);
+    QCOMPARE(texto.size(), 256);
+    QVERIFY(cp1252::canEncode(texto));
+    QCOMPARE(cp1252::encode(texto), todos);
+}
+
+void TstFiles::cp1252_data()
+{
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("accented Spanish") << "Compañía ¿sí?" << QByteArray("Compa\xF1\xED" "a \xBFs\xED?");
+    QTest::newRow("euro sign and quotes") << "€ “x”" << QByteArray("\x80 \x93x\x94");
+    QTest::newRow("outside the code page") << "Ωx" << QByteArray("?x");
+}
+
+void TstFiles::cp1252()
+{
+    QFETCH(QString, texto);
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(cp1252::encode(texto), bytes);
+    QCOMPARE(cp1252::canEncode(texto), !texto.contains(QChar(0x3A9)));
+}
+
+void TstFiles::lecturaCorta()
+{
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath("f");
+    test::writeFile(ruta, QByteArray(300, 'a'));
+    RawFile f(ruta, RawFile::Mode::ReadWrite);
+    QCOMPARE(f.read(212).size(), 212);
+    try {
+        f.read(212);
+        QFAIL("a short read must fail");
+    } catch (const IoError &e) {
+        QCOMPARE(e.code(), 100);
+        QCOMPARE(e.text(), QStringLiteral("Read beyond end of file"));
+    }
+}
+
+void TstFiles::reemplazar()
+{
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath("datos.txt");
+    replaceFile(ruta, "uno");
+    QCOMPARE(test::readFile(ruta), QByteArray("uno"));
+    QFile::setPermissions(ruta, QFile::ReadOwner | QFile::WriteOwner);
+    replaceFile(ruta, "dos");
+    QCOMPARE(test::readFile(ruta), QByteArray("dos"));
+    QCOMPARE(QFileInfo(ruta).permissions() & (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther),
+             QFile::ReadOwner | QFile::WriteOwner);
+    // Nothing is left beside it.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"datos.txt"});
+}
+
+void TstFiles::reemplazoFallido_data()
+{
+    QTest::addColumn<QString>("caso");
+    QTest::newRow("a folder where the file must go") << "carpeta";
+    QTest::newRow("a folder that is a regular file") << "padre";
+}
+
+void TstFiles::reemplazoFallido()
+{
+    QFETCH(QString, caso);
+    QTemporaryDir dir;
+    QString ruta;
+    if (caso == QLatin1String("carpeta")) {
+        ruta = dir.filePath("datos.txt");
+        QDir(dir.path()).mkpath("datos.txt/dentro");
+    } else {
+        test::writeFile(dir.filePath("padre"), "soy un fichero");
+        ruta = dir.filePath("padre/datos.txt");
+    }
+    try {
+        replaceFile(ruta, "nuevo");
+        QFAIL("the write must fail");
+    } catch (const IoError &e) {
+        QVERIFY(!e.text().isEmpty());
+    }
+    if (caso == QLatin1String("carpeta"))
+        QVERIFY(QFileInfo(ruta).isDir());
+    else
+        QCOMPARE(test::readFile(dir.filePath("padre")), QByteArray("soy un fichero"));
+    // No temporary file is left behind.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(".XXXXXX").size(), 0);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
+}
+
+void TstFiles::anadir()
+{
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath("log");
+    appendToFile(ruta, "a\r\n");
+    appendToFile(ruta, "b\r\n");
+    QCOMPARE(test::readFile(ruta), QByteArray("a\r\nb\r\n"));
+    QVERIFY(!fileExists(dir.path()));
+    try {
+        appendToFile("/dev/full", "x");
+        QFAIL("a full disk must fail");
+    } catch (const IoError &e) {
+        QCOMPARE(e.text(), QStringLiteral("Disk full"));
+    }
+}
+
+void TstFiles::errores_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("texto");
+    QTest::newRow("not found") << 2 << "File not found";
+    QTest::newRow("access denied") << 5 << "File access denied";
+    QTest::newRow("beyond end") << 100 << "Read beyond end of file";
+    QTest::newRow("disk full") << 101 << "Disk full";
+    QTest::newRow("anything else") << 32 << "I/O error 32";
+}
+
+void TstFiles::errores()
+{
+    QFETCH(int, code);
+    QFETCH(QString, texto);
+    QCOMPARE(IoError(code).text(), texto);
+}
+
+void TstFiles::entero_data()
+{
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<bool>("valido");
+    QTest::addColumn<int>("valor");
+    QTest::newRow("plain") << "12639424" << true << 12639424;
+    QTest::newRow("a system colour") << "-2147483643" << true << -2147483643;
+    QTest::newRow("the smallest") << "-2147483648" << true << int(INT32_MIN);
+    QTest::newRow("too big") << "2147483648" << false << 0;
+    QTest::newRow("empty") << "" << false << 0;
+    QTest::newRow("letters") << "abc" << false << 0;
+    QTest::newRow("a leading space") << " 5" << false << 0;
+    QTest::newRow("a trailing space") << "5 " << false << 0;
+}
+
+void TstFiles::entero()
+{
+    QFETCH(QString, texto);
+    QFETCH(bool, valido);
+    QFETCH(int, valor);
+    try {
+        QCOMPARE(toInt32(texto), valor);
+        QVERIFY(valido);
+    } catch (const ConvertError &e) {
+        QVERIFY(!valido);
+        QCOMPARE(e.text(), QStringLiteral("'%1' is not a valid integer value").arg(texto));
+    }
+}
+
+QTEST_APPLESS_MAIN(TstFiles)
+#include "tst_files.moc"

@@ -1,0 +1,134 @@
+#include "TestSupport.h"
+
+#include "platform/HandlerGuard.h"
+#include "platform/IoError.h"
+#include "platform/MessageBoxes.h"
+#include "platform/TextEdits.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QTest>
+
+using namespace pulsara;
+
+class TstTextEdits : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { test::prepareApplication(); }
+    void lineaRechazaLoQueNoCabe();
+    void lineaPegado();
+    void memoTecleado();
+    void titulo_data();
+    void titulo();
+    void textoDeError_data();
+    void textoDeError();
+    void guardiaMuestraElError();
+};
+
+// Types one character the way a keyboard does, including those outside ASCII.
+static void teclear(QWidget *w, const QString &texto)
+{
+    for (QChar c : texto)
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+void TstTextEdits::lineaRechazaLoQueNoCabe()
+{
+    LineEdit e;
+    e.show();
+    teclear(&e, QStringLiteral("añΩ€b"));
+    QCOMPARE(e.text(), QStringLiteral("añ€b"));
+    e.setTypingLimit(5);
+    teclear(&e, QStringLiteral("cd"));
+    QCOMPARE(e.text(), QStringLiteral("añ€bc"));
+    // Text put in by the program is not cut, and deleting still works.
+    e.setText(QStringLiteral("0123456789"));
+    teclear(&e, QStringLiteral("x"));
+    QCOMPARE(e.text(), QStringLiteral("0123456789"));
+    QTest::keyClick(&e, Qt::Key_Backspace);
+    QCOMPARE(e.text(), QStringLiteral("012345678"));
+}
+
+void TstTextEdits::lineaPegado()
+{
+    LineEdit e;
+    e.show();
+    QApplication::clipboard()->setText(QStringLiteral("Ωmega"));
+    e.paste();
+    QCOMPARE(e.text(), QString());
+    QApplication::clipboard()->setText(QStringLiteral("omega"));
+    e.paste();
+    QCOMPARE(e.text(), QStringLiteral("omega"));
+}
+
+void TstTextEdits::memoTecleado()
+{
+    MemoEdit m;
+    m.show();
+    teclear(&m, QStringLiteral("hΩola"));
+    QCOMPARE(m.toPlainText(), QStringLiteral("hola"));
+    QCOMPARE(m.lines(), QStringList{"hola"});
+    QApplication::clipboard()->setText(QStringLiteral("\r\nΩ€\r\n"));
+    m.paste();
+    QCOMPARE(m.toPlainText(), QStringLiteral("hola\n€\n"));
+    QCOMPARE(m.lines(), (QStringList{"hola", "€"}));
+    QCOMPARE(MemoEdit::measuredLength(m.toPlainText()), 9);
+    m.clear();
+    QVERIFY(m.lines().isEmpty());
+}
+
+void TstTextEdits::titulo_data()
+{
+    QTest::addColumn<QString>("fichero");
+    QTest::addColumn<QString>("titulo");
+    QTest::newRow("lower case stays") << "/usr/bin/pulsara" << "pulsara";
+    QTest::newRow("first letter as stored") << "/opt/PULSARA.exe" << "Pulsara";
+    QTest::newRow("the rest lowered") << "PulSara" << "Pulsara";
+}
+
+void TstTextEdits::titulo()
+{
+    QFETCH(QString, fichero);
+    QFETCH(QString, titulo);
+    QCOMPARE(boxes::titleFromFileName(fichero), titulo);
+}
+
+void TstTextEdits::textoDeError_data()
+{
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QString>("mostrado");
+    QTest::newRow("a full stop is added") << "File not found" << "File not found.";
+    QTest::newRow("a digit sorts after the stop") << "I/O error 32" << "I/O error 32.";
+    QTest::newRow("already a stop") << "Hecho." << "Hecho.";
+    QTest::newRow("a quote sorts before it") << "'' is not a valid integer value'"
+                                             << "'' is not a valid integer value'";
+    QTest::newRow("a dash sorts before it") << "a-" << "a-";
+    QTest::newRow("empty") << "" << "";
+}
+
+void TstTextEdits::textoDeError()
+{
+    QFETCH(QString, texto);
+    QFETCH(QString, mostrado);
+    QCOMPARE(boxes::standardErrorText(texto), mostrado);
+}
+
+void TstTextEdits::guardiaMuestraElError()
+{
+    QWidget ventana;
+    test::BoxSeen caja;
+    test::answerNextBox(&ventana, caja);
+    bool siguio = false;
+    runHandler(&ventana, [] { throw IoError(IoError::AccessDenied); });
+    siguio = true;
+    QVERIFY(siguio);
+    QVERIFY(caja.seen);
+    QCOMPARE(caja.text, QStringLiteral("File access denied."));
+    QCOMPARE(caja.icon, QMessageBox::Critical);
+    QCOMPARE(caja.title, boxes::applicationTitle());
+    QCOMPARE(HandlerGuard::depth(), 0);
+}
+
+QTEST_MAIN(TstTextEdits)
+#include "tst_textedits.moc"
