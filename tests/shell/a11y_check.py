@@ -1,0 +1,99 @@
+"""Reads the main window through AT-SPI, as a screen reader does, and checks that every
+caption, label, edit text and status-bar panel can be read."""
+import subprocess
+import sys
+import time
+
+import pyatspi
+
+
+def walk(acc, out):
+    if acc is None:
+        return out
+    text = None
+    try:
+        t = acc.queryText()
+        text = t.getText(0, -1)
+    except Exception:
+        pass
+    out.append((acc.getRoleName(), acc.name or "", text))
+    for i in range(acc.childCount):
+        walk(acc.getChildAtIndex(i), out)
+    return out
+
+
+def find_app():
+    desk = pyatspi.Registry.getDesktop(0)
+    for app in desk:
+        if app is not None and (app.name or "").lower() == "pulsara":
+            return app
+    return None
+
+
+def nodes():
+    app = find_app()
+    return walk(app, []) if app else []
+
+
+def wait_for(pred, seconds):
+    end = time.time() + seconds
+    while time.time() < end:
+        found = nodes()
+        if pred(found):
+            return found
+        time.sleep(0.2)
+    return nodes()
+
+
+def main():
+    problems = []
+    found = wait_for(lambda n: ("frame", "Pulsara V4.5", None) in n, 20)
+    if ("frame", "Pulsara V4.5", None) not in found:
+        print("window title not readable", found[:5])
+        return 1
+    names = {(role, name) for role, name, _ in found}
+    for caption in ["Config.", "Enviar", "Enviar Alm.", "Acerca de...", "Listín", "Almacenar", "Borrar"]:
+        if ("push button", caption) not in names:
+            problems.append("button %r not readable" % caption)
+    for label in ["Compañia", "Dirección Correo", "Mensaje"]:
+        if ("label", label) not in names:
+            problems.append("label %r not readable" % label)
+    texts = [t for role, _, t in found if role == "text" and t is not None]
+    if "Elige Compañia..." not in texts:
+        problems.append("operator box text not readable: %r" % texts)
+
+    # Type into the recipient box and click the message box: the edit's text and the
+    # counter in panel 1 must be readable.
+    wid = None
+    for _ in range(50):
+        r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", r"^Pulsara V4\.5$"],
+                           capture_output=True)
+        if r.returncode == 0 and r.stdout.split():
+            wid = r.stdout.split()[0]
+            break
+        time.sleep(0.1)
+    if wid is None:
+        print("window not mapped")
+        return 1
+    time.sleep(0.3)
+    subprocess.check_call(["xdotool", "mousemove", "--window", wid, "60", "150", "click", "1"])
+    subprocess.check_call(["xdotool", "type", "--delay", "20", "ana@example.org"])
+    subprocess.check_call(["xdotool", "mousemove", "--window", wid, "250", "120", "click", "1"])
+    found = wait_for(lambda n: any(t == "ana@example.org" for _, _, t in n)
+                     and ("label", "Faltan 156 caracteres", None) in n, 10)
+    if not any(t == "ana@example.org" for _, _, t in found):
+        problems.append("recipient text not readable")
+    if ("label", "Faltan 156 caracteres", None) not in found:
+        problems.append("counter in the status bar not readable")
+    # The rotation writes panel 0 within ten seconds.
+    found = wait_for(lambda n: ("label", "Tienes 0 mensaje(s) almacenado(s).", None) in n, 15)
+    if ("label", "Tienes 0 mensaje(s) almacenado(s).", None) not in found:
+        problems.append("panel 0 not readable")
+
+    for p in problems:
+        print(p)
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
