@@ -153,7 +153,9 @@ void SmtpClient::onReadyRead()
 
 void SmtpClient::onSocketDisconnected()
 {
-    m_parser.feed(m_socket->readAll());
+    // The last words of a server that closes on its own may still wait in the buffer.
+    if (m_socket->isOpen() && m_socket->bytesAvailable() > 0)
+        m_parser.feed(m_socket->readAll());
     markClosed();
     wake();
 }
@@ -256,6 +258,8 @@ void SmtpClient::connectToHost(const QString &host, quint16 port, const QString 
     if (greeting.code == 220) {
         const mail::Reply helo = command("HELO " + userId.toLatin1() + "\r\n");
         if (helo.isPositive()) {
+            if (!m_open)
+                throw Error(kConnectionClosed);
             emit connected();
             return;
         }

@@ -6,6 +6,8 @@ its stdin closes. Each connection plays the steps given as arguments, in order:
   send:TEXT      send TEXT as it is (the test passes real CR LF)
   trickle:TEXT   send TEXT one byte at a time, each byte in its own TCP segment
   read           wait for one line from the client
+  idle:MS        wait MS milliseconds; whatever the client sends meanwhile is recorded also
+                 as {"type": "early", "session": n} (it spoke out of turn)
   close          close the connection
 When the steps run out the server stays silent and only listens until the client closes.
 Everything the client sends goes to the record file as {"type": "wire", "session": n,
@@ -55,6 +57,16 @@ async def play(steps, recorder, session, reader, writer):
                 await receive(line)
                 if not line:
                     return
+            elif kind == "idle":
+                try:
+                    data = await asyncio.wait_for(reader.read(4096), int(text) / 1000)
+                except asyncio.TimeoutError:
+                    data = None
+                if data is not None:
+                    recorder.write(type="early", session=session)
+                    await receive(data)
+                    if not data:
+                        return
             elif kind == "close":
                 writer.close()
                 return

@@ -1,0 +1,181 @@
+#include "platform/HttpPost.h"
+
+#include "LoopbackServers.h"
+#include "platform/Error.h"
+
+#include <QNetworkProxy>
+#include <QTimer>
+#include <QtTest>
+
+using namespace pulsara;
+using test::HttpTestServer;
+
+namespace
+{
+
+const QString kFormType = QStringLiteral("application/x-www-form-urlencoded");
+const QString kNoError = QStringLiteral("<no error>");
+
+QUrl gatewayUrl(quint16 port)
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1/sms-cgi/sendsms.pl").arg(port));
+}
+
+// The text of the pulsara::Error the call throws, or kNoError.
+template <typename Call> QString errorOf(Call call)
+{
+    try {
+        call();
+    } catch (const Error &error) {
+        return error.text();
+    }
+    return kNoError;
+}
+
+} // namespace
+
+class TstHttpPost : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void anyAnswerIsSuccess_data();
+    void anyAnswerIsSuccess();
+    void requestThatCannotBeCarriedOutFails_data();
+    void requestThatCannotBeCarriedOutFails();
+    void ignoresTheApplicationProxy();
+    void eventsFlowWhileWaiting();
+    void formUrlEncode_data();
+    void formUrlEncode();
+};
+
+void TstHttpPost::anyAnswerIsSuccess_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    const QByteArray form = "number=600123456&msg=Hola%0D%0Aqu%E9+tal";
+    QTest::newRow("200") << 200 << form;
+    QTest::newRow("302, not followed") << 302 << form;
+    QTest::newRow("404") << 404 << form;
+    QTest::newRow("500") << 500 << form;
+    // The body goes as it is given, raw bytes, line breaks and '&' included.
+    QTest::newRow("raw body kept byte for byte")
+        << 200 << QByteArray("number=600123456&msg=a&b=c\r\n\xE9\x80 %+");
+    QTest::newRow("empty body") << 200 << QByteArray();
+}
+
+void TstHttpPost::anyAnswerIsSuccess()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    HttpTestServer server;
+    QVERIFY2(server.start(status, "gateway answer"), qPrintable(server.errorText()));
+
+    QByteArray answer;
+    QCOMPARE(errorOf([&] { answer = postForm(gatewayUrl(server.port()), body, kFormType, 10000); }),
+             kNoError);
+    QCOMPARE(answer, QByteArray("gateway answer"));
+    QCOMPARE(server.requests().size(), 1);
+    const HttpTestServer::Request request = server.requests().first();
+    QCOMPARE(request.method, QByteArray("POST"));
+    QCOMPARE(request.path, QByteArray("/sms-cgi/sendsms.pl"));
+    QCOMPARE(request.header("Content-Type"), kFormType.toLatin1());
+    QCOMPARE(request.body, body);
+}
+
+void TstHttpPost::requestThatCannotBeCarriedOutFails_data()
+{
+    QTest::addColumn<QString>("server"); // "none", "drop" or "silent"
+    QTest::addColumn<QString>("error");  // the exact text, or empty for any text
+    QTest::newRow("connection refused") << QStringLiteral("none") << QString();
+    QTest::newRow("connection dropped without an answer") << QStringLiteral("drop") << QString();
+    QTest::newRow("no answer in time") << QStringLiteral("silent") << http::kTimeout;
+}
+
+void TstHttpPost::requestThatCannotBeCarriedOutFails()
+{
+    QFETCH(QString, server);
+    QFETCH(QString, error);
+    HttpTestServer dropping;
+    test::ScriptedServer silent;
+    quint16 port = 0;
+    if (server == QLatin1String("none")) {
+        port = test::unusedPort();
+    } else if (server == QLatin1String("drop")) {
+        QVERIFY2(dropping.start(200, "never sent", true), qPrintable(dropping.errorText()));
+        port = dropping.port();
+    } else {
+        QVERIFY2(silent.start({}), qPrintable(silent.errorText()));
+        port = silent.port();
+    }
+    QVERIFY(port != 0);
+
+    const QString text =
+        errorOf([&] { postForm(gatewayUrl(port), "number=1&msg=x", kFormType, 1000); });
+    QVERIFY(text != kNoError);
+    QVERIFY(!text.isEmpty());
+    if (!error.isEmpty())
+        QCOMPARE(text, error);
+    // Qt's HTTP layer tries once more when a connection closes before any answer, so the
+    // gateway may see the form twice; it sees it at least once.
+    if (server == QLatin1String("drop"))
+        QVERIFY(!dropping.requests().isEmpty());
+}
+
+void TstHttpPost::ignoresTheApplicationProxy()
+{
+    HttpTestServer server;
+    QVERIFY2(server.start(), qPrintable(server.errorText()));
+    // A proxy nobody listens on: going through it would fail.
+    QNetworkProxy::setApplicationProxy(
+        QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), test::unusedPort()));
+    const QString error =
+        errorOf([&] { postForm(gatewayUrl(server.port()), "number=1&msg=x", kFormType, 10000); });
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::DefaultProxy));
+    QCOMPARE(error, kNoError);
+    QCOMPARE(server.requests().size(), 1);
+}
+
+void TstHttpPost::eventsFlowWhileWaiting()
+{
+    test::ScriptedServer silent;
+    QVERIFY2(silent.start({}), qPrintable(silent.errorText()));
+    int ticks = 0;
+    QTimer timer;
+    timer.setInterval(20);
+    connect(&timer, &QTimer::timeout, this, [&] { ++ticks; });
+    timer.start();
+    QCOMPARE(errorOf([&] { postForm(gatewayUrl(silent.port()), "x=1", kFormType, 300); }),
+             http::kTimeout);
+    QVERIFY(ticks > 0);
+}
+
+void TstHttpPost::formUrlEncode_data()
+{
+    using Fields = QList<QPair<QByteArray, QByteArray>>;
+    QTest::addColumn<Fields>("fields");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("plain pairs") << Fields{{"number", "600123456"}, {"msg", "Hola"}}
+                                 << QByteArray("number=600123456&msg=Hola");
+    QTest::newRow("space as plus") << Fields{{"msg", "a b"}} << QByteArray("msg=a+b");
+    QTest::newRow("form syntax stays inside the value")
+        << Fields{{"msg", "a&number=1+2%3="}} << QByteArray("msg=a%26number%3D1%2B2%253%3D");
+    QTest::newRow("CR LF kept as an encoded line break")
+        << Fields{{"msg", "uno\r\ndos"}} << QByteArray("msg=uno%0D%0Ados");
+    QTest::newRow("Windows-1252 bytes")
+        << Fields{{"msg", "qu\xE9 \x80"}} << QByteArray("msg=qu%E9+%80");
+    QTest::newRow("unreserved kept") << Fields{{"a-b", "x*y._z~"}} << QByteArray("a-b=x*y._z%7E");
+    QTest::newRow("empty value and empty first pair")
+        << Fields{{"", ""}, {"msg", ""}} << QByteArray("=&msg=");
+}
+
+void TstHttpPost::formUrlEncode()
+{
+    using Fields = QList<QPair<QByteArray, QByteArray>>;
+    QFETCH(Fields, fields);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(pulsara::formUrlEncode(fields), expected);
+}
+
+QTEST_GUILESS_MAIN(TstHttpPost)
+#include "tst_httppost.moc"
