@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Error.h"
 #include "platform/MailFormat.h"
 
 #include <QObject>
