@@ -161,10 +161,7 @@ void TVConfiguracion::keyPressEvent(QKeyEvent *e)
 
 void TVConfiguracion::done(int resultado)
 {
-    if (!m_cerrado) {
-        m_cerrado = true;
-        runHandler(this, [this] { FormClose(); });
-    }
+    runHandler(this, [this] { FormClose(); });
     QDialog::done(resultado);
 }
 
