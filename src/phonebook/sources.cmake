@@ -1,4 +1,7 @@
 # Sources of src/phonebook
+list(APPEND PULSARA_CORE_SOURCES
+  src/phonebook/Listin.cpp
+)
 list(APPEND PULSARA_GUI_SOURCES
   src/phonebook/TVLista.cpp
   src/phonebook/TVPrincipalListin.cpp

@@ -1,1 +1,2 @@
 # Tests of src/phonebook
+pulsara_test(tst_listin phonebook/tst_listin.cpp)

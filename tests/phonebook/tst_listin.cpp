@@ -1,0 +1,413 @@
+#include "TestSupport.h"
+
+#include "phonebook/Listin.h"
+#include "platform/IoError.h"
+
+#include <QFileInfo>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
+using namespace pulsara;
+
+namespace
+{
+
+// One field of a record as the file holds it: a length byte, then 50 bytes.
+QByteArray campo(const QByteArray &bytes, int largo = -1, char relleno = '\0')
+{
+    QByteArray c(1 + 50, relleno);
+    c[0] = char(largo < 0 ? bytes.size() : largo);
+    c.replace(1, bytes.size(), bytes);
+    return c.left(51);
+}
+
+QByteArray reg(const QByteArray &nombre, const QByteArray &destino, const QByteArray &compania)
+{
+    return campo(nombre) + campo(destino) + campo(compania);
+}
+
+QStringList nombres(const Listin &l)
+{
+    QStringList out;
+    for (const TEntrada &e : l.entradas())
+        out << e.nombre;
+    return out;
+}
+
+QStringList destinos(const Listin &l)
+{
+    QStringList out;
+    for (const TEntrada &e : l.entradas())
+        out << e.destino;
+    return out;
+}
+
+QString textoDeError(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const IoError &e) {
+        return e.text();
+    }
+    return QString();
+}
+
+} // namespace
+
+class TstListin : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { test::prepareApplication(); }
+    void init();
+    void cleanup() { m_dir.reset(); }
+
+    void registro_data();
+    void registro();
+    void longitudMayorQue50();
+    void relleno();
+    void cargarYSalvarMismoOrden();
+    void cargarAnadeAlFinal();
+    void ficheroIncompleto_data();
+    void ficheroIncompleto();
+    void sinFichero();
+    void ficheroVacio();
+    void borrarTodoVaciaElFichero();
+    void salvarEnUnaCarpetaFalla();
+    void salvarFallidoConservaElFichero();
+    void ficheroProtegido();
+    void insertar_data();
+    void insertar();
+    void insertarCorta();
+    void posiciones();
+
+private:
+    QString ruta() const { return m_dir->filePath(QStringLiteral("nombres.txt")); }
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TstListin::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TstListin::registro_data()
+{
+    QTest::addColumn<QString>("nombre");
+    QTest::addColumn<QString>("destino");
+    QTest::addColumn<QString>("compania");
+    QTest::addColumn<QByteArray>("bytes"); // the record the file holds
+    QTest::newRow("three empty texts") << ""
+                                       << ""
+                                       << "" << reg("", "", "");
+    QTest::newRow("texts of 50 characters")
+        << QString(50, 'n') << QString(50, '6') << QString(50, 'c')
+        << reg(QByteArray(50, 'n'), QByteArray(50, '6'), QByteArray(50, 'c'));
+    QTest::newRow("accented letters are Windows-1252 bytes")
+        << "José Ñúñez"
+        << "jose@correo.es"
+        << "Sin Compañia"
+        << reg("Jos\xe9 \xd1\xfa\xf1"
+               "ez",
+               "jose@correo.es", "Sin Compa\xf1ia");
+    QTest::newRow("characters outside Latin-1 too")
+        << "\u20ac\u0152\u2122"
+        << "600123456"
+        << "MoviStar" << reg("\x80\x8c\x99", "600123456", "MoviStar");
+}
+
+void TstListin::registro()
+{
+    QFETCH(QString, nombre);
+    QFETCH(QString, destino);
+    QFETCH(QString, compania);
+    QFETCH(QByteArray, bytes);
+    const TEntrada e = TEntrada::crear(nombre, destino, compania);
+    QCOMPARE(listin::codificar(e), bytes);
+
+    // Through a file and back.
+    test::writeFile(ruta(), bytes + bytes);
+    Listin l;
+    l.cargar(ruta());
+    QCOMPARE(l.cuenta(), 2);
+    QCOMPARE(l.entrada(1), e);
+    QCOMPARE(l.entrada(2), e);
+}
+
+void TstListin::longitudMayorQue50()
+{
+    // Longer texts keep their first 50 characters, when made and when written.
+    const TEntrada hecha =
+        TEntrada::crear(QString(60, 'a') + "!", QString(51, 'b'), QString(200, 'c'));
+    QCOMPARE(hecha.nombre, QString(50, 'a'));
+    QCOMPARE(hecha.destino, QString(50, 'b'));
+    QCOMPARE(hecha.compania, QString(50, 'c'));
+    const TEntrada larga{QString(70, 'x'), QString(), QString()};
+    QCOMPARE(listin::codificar(larga), reg(QByteArray(50, 'x'), "", ""));
+
+    // A length byte above 50 is read as 50.
+    const QByteArray r =
+        campo(QByteArray(50, 'N'), 200) + campo("abc", 51) + campo("Airtel", 255, 'z');
+    test::writeFile(ruta(), r);
+    Listin l;
+    l.cargar(ruta());
+    QCOMPARE(l.cuenta(), 1);
+    QCOMPARE(l.entrada(1).nombre, QString(50, 'N'));
+    QCOMPARE(l.entrada(1).destino, QString("abc") + QString(47, QChar(0)));
+    QCOMPARE(l.entrada(1).compania, QString("Airtel") + QString(44, 'z'));
+}
+
+void TstListin::relleno()
+{
+    // Bytes past a text's length mean nothing: a reader skips them whatever they hold.
+    const QByteArray r = campo("Ana", -1, '#') + campo("600", -1, '\xff') + campo("", -1, 'q');
+    test::writeFile(ruta(), r);
+    Listin l;
+    l.cargar(ruta());
+    QCOMPARE(l.entrada(1), (TEntrada{"Ana", "600", ""}));
+}
+
+void TstListin::cargarYSalvarMismoOrden()
+{
+    // A file in no particular order loads in its order and is written back the same.
+    const QByteArray datos = reg("Zoe", "1", "MoviStar") + reg("ana", "2", "Airtel") +
+                             reg("Bea", "3", "Elige Compa\xf1ia...") + reg("ana", "4", "");
+    test::writeFile(ruta(), datos);
+    Listin l;
+    l.cargar(ruta());
+    QCOMPARE(nombres(l), QStringList({"Zoe", "ana", "Bea", "ana"}));
+    QCOMPARE(destinos(l), QStringList({"1", "2", "3", "4"}));
+    QCOMPARE(l.entrada(3).compania, QStringLiteral("Elige Compañia..."));
+    l.salvar(ruta());
+    QCOMPARE(test::readFile(ruta()), datos);
+}
+
+void TstListin::cargarAnadeAlFinal()
+{
+    test::writeFile(ruta(), reg("b", "2", "") + reg("a", "3", ""));
+    Listin l;
+    l.anadir(TEntrada{"z", "1", ""});
+    l.cargar(ruta());
+    QCOMPARE(destinos(l), QStringList({"1", "2", "3"}));
+}
+
+void TstListin::ficheroIncompleto_data()
+{
+    QTest::addColumn<int>("enteros");
+    QTest::addColumn<int>("sobra");
+    QTest::newRow("a piece of 10 bytes alone") << 0 << 10;
+    QTest::newRow("two records and one byte") << 2 << 1;
+    QTest::newRow("two records and all but one byte") << 2 << 152;
+    // More records than the loader reads at once.
+    QTest::newRow("1300 records and a piece") << 1300 << 77;
+}
+
+void TstListin::ficheroIncompleto()
+{
+    QFETCH(int, enteros);
+    QFETCH(int, sobra);
+    QByteArray datos;
+    for (int i = 0; i < enteros; ++i)
+        datos += reg(QByteArray::number(i), "600", "MoviStar");
+    datos += reg("pieza", "1", "").left(sobra);
+    test::writeFile(ruta(), datos);
+
+    Listin l;
+    QCOMPARE(textoDeError([&] { l.cargar(ruta()); }), QStringLiteral("Read beyond end of file"));
+    // The whole records before the piece stay, in order.
+    QCOMPARE(l.cuenta(), enteros);
+    if (enteros > 0)
+        QCOMPARE(l.entrada(enteros).nombre, QString::number(enteros - 1));
+    // The file itself is not touched by the load.
+    QCOMPARE(test::readFile(ruta()), datos);
+}
+
+void TstListin::sinFichero()
+{
+    Listin l;
+    l.cargar(ruta());
+    QVERIFY(l.vacio());
+    // An empty phone book creates no file.
+    l.salvar(ruta());
+    QVERIFY(!QFileInfo::exists(ruta()));
+    // The first save with an entry does.
+    l.insertar_entrada(TEntrada{"Ana", "600", "MoviStar"});
+    l.salvar(ruta());
+    QCOMPARE(test::readFile(ruta()), reg("Ana", "600", "MoviStar"));
+}
+
+void TstListin::ficheroVacio()
+{
+    test::writeFile(ruta(), QByteArray());
+    Listin l;
+    l.cargar(ruta());
+    QVERIFY(l.vacio());
+    l.salvar(ruta());
+    QVERIFY(QFileInfo::exists(ruta()));
+    QCOMPARE(QFileInfo(ruta()).size(), 0);
+
+    // A file whose entries were never loaded is not emptied by an empty list either.
+    const QByteArray datos = reg("Ana", "600", "");
+    test::writeFile(ruta(), datos);
+    Listin otra;
+    otra.salvar(ruta());
+    QCOMPARE(test::readFile(ruta()), datos);
+}
+
+void TstListin::borrarTodoVaciaElFichero()
+{
+    test::writeFile(ruta(), reg("Ana", "1", "") + reg("Bea", "2", ""));
+    Listin l;
+    l.cargar(ruta());
+    l.borrar(2);
+    l.borrar(1);
+    QVERIFY(l.vacio());
+    l.salvar(ruta());
+    // Emptied, so the deleted entries do not come back at the next start.
+    QVERIFY(QFileInfo::exists(ruta()));
+    QCOMPARE(QFileInfo(ruta()).size(), 0);
+    Listin despues;
+    despues.cargar(ruta());
+    QVERIFY(despues.vacio());
+}
+
+void TstListin::salvarEnUnaCarpetaFalla()
+{
+    QVERIFY(QDir().mkpath(ruta()));
+    Listin l;
+    // A folder is not a phone book: nothing to load, no error.
+    l.cargar(ruta());
+    QVERIFY(l.vacio());
+    l.insertar_entrada(TEntrada{"Ana", "600", ""});
+    QCOMPARE(textoDeError([&] { l.salvar(ruta()); }), QStringLiteral("File access denied"));
+    QVERIFY(QFileInfo(ruta()).isDir());
+    QCOMPARE(l.cuenta(), 1);
+    // No scratch file is left behind.
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+void TstListin::salvarFallidoConservaElFichero()
+{
+    QByteArray datos;
+    for (int i = 0; i < 3; ++i)
+        datos += reg("viejo" + QByteArray::number(i), "600", "Airtel");
+    test::writeFile(ruta(), datos);
+    Listin l;
+    l.cargar(ruta());
+    for (int i = 0; i < 5; ++i)
+        l.insertar_entrada(TEntrada{QStringLiteral("nuevo%1").arg(i), "7", ""});
+
+    // A file size limit makes the write fail part-way, as a full disk would; root too.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit antes;
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &antes), 0);
+    rlimit limite = antes;
+    limite.rlim_cur = 500;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limite), 0);
+    const QString error = textoDeError([&] { l.salvar(ruta()); });
+    setrlimit(RLIMIT_FSIZE, &antes);
+
+    QCOMPARE(error, QStringLiteral("Disk full"));
+    QCOMPARE(test::readFile(ruta()), datos);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList({"nombres.txt"}));
+    // The list is as it was, and the next save writes it whole.
+    QCOMPARE(l.cuenta(), 8);
+    l.salvar(ruta());
+    QCOMPARE(QFileInfo(ruta()).size(), 8 * 153);
+}
+
+void TstListin::ficheroProtegido()
+{
+    if (geteuid() == 0)
+        QSKIP("root writes to a read-only file");
+    const QByteArray datos = reg("Ana", "600", "");
+    test::writeFile(ruta(), datos);
+    QVERIFY(QFile::setPermissions(ruta(), QFile::ReadOwner));
+    Listin l;
+    // Opened for reading and writing, as the program would write it back.
+    QCOMPARE(textoDeError([&] { l.cargar(ruta()); }), QStringLiteral("File access denied"));
+    l.insertar_entrada(TEntrada{"Bea", "700", ""});
+    // Replacing the file would succeed in a writable folder; it is refused all the same,
+    // so the entries that could not be read are not lost.
+    QCOMPARE(textoDeError([&] { l.salvar(ruta()); }), QStringLiteral("File access denied"));
+    QCOMPARE(test::readFile(ruta()), datos);
+}
+
+void TstListin::insertar_data()
+{
+    // The entries already there get their position as destino; the new one "nueva".
+    QTest::addColumn<QStringList>("antes");
+    QTest::addColumn<QString>("nombre");
+    QTest::addColumn<QStringList>("orden"); // destinos after the insertion
+    QTest::newRow("into an empty list") << QStringList() << "ana" << QStringList({"nueva"});
+    QTest::newRow("upper case sorts before lower case: ana after Zoe")
+        << QStringList({"Zoe"}) << "ana" << QStringList({"1", "nueva"});
+    QTest::newRow("Zoe before ana") << QStringList({"ana"}) << "Zoe" << QStringList({"nueva", "1"});
+    QTest::newRow("a second Zoe goes before the first")
+        << QStringList({"Ana", "Zoe", "Zoe"}) << "Zoe" << QStringList({"1", "nueva", "2", "3"});
+    QTest::newRow("an empty name goes first")
+        << QStringList({"", "A", "b"}) << "" << QStringList({"nueva", "1", "2", "3"});
+    QTest::newRow("the shorter of two that start alike first")
+        << QStringList({"Ana", "Anabel"}) << "Anab" << QStringList({"1", "nueva", "2"});
+    QTest::newRow("after every shorter start")
+        << QStringList({"Ana", "Anab"}) << "Anabel" << QStringList({"1", "2", "nueva"});
+    QTest::newRow("accented letters after every unaccented one")
+        << QStringList({"Zoe", "zz"}) << "Ángel" << QStringList({"1", "2", "nueva"});
+    QTest::newRow("lower-case accented after upper-case accented")
+        << QStringList({"Ángel", "ángel"}) << "Ñu" << QStringList({"1", "nueva", "2"});
+    // Windows-1252 puts the euro sign (0x80) and Œ (0x8C) before É (0xC9); their Unicode
+    // values come after it.
+    QTest::newRow("bytes of the code page, not Unicode values")
+        << QStringList({"Émile", "€uro"}) << "Œdipo" << QStringList({"nueva", "1", "2"});
+    QTest::newRow("unordered: before the first equal or greater from the head")
+        << QStringList({"mario", "ana", "zoe"}) << "bea" << QStringList({"nueva", "1", "2", "3"});
+    QTest::newRow("unordered: past smaller names to a greater one")
+        << QStringList({"ana", "zoe", "bea"}) << "mario" << QStringList({"1", "nueva", "2", "3"});
+    QTest::newRow("at the end when none is greater")
+        << QStringList({"ana", "bea"}) << "carla" << QStringList({"1", "2", "nueva"});
+}
+
+void TstListin::insertar()
+{
+    QFETCH(QStringList, antes);
+    QFETCH(QString, nombre);
+    QFETCH(QStringList, orden);
+    Listin l;
+    for (int i = 0; i < antes.size(); ++i)
+        l.anadir(TEntrada{antes[i], QString::number(i + 1), QString()});
+    l.insertar_entrada(TEntrada{nombre, QStringLiteral("nueva"), QStringLiteral("MoviStar")});
+    QCOMPARE(destinos(l), orden);
+}
+
+void TstListin::insertarCorta()
+{
+    Listin l;
+    l.insertar_entrada(TEntrada{QString(55, 'n'), QString(99, '6'), QString(51, 'c')});
+    QCOMPARE(l.entrada(1), (TEntrada{QString(50, 'n'), QString(50, '6'), QString(50, 'c')}));
+}
+
+void TstListin::posiciones()
+{
+    Listin l;
+    for (const char *n : {"Pepe", "Ana", "Pepe", "Luis"})
+        l.anadir(TEntrada{n, QString::number(l.cuenta() + 1), ""});
+    // The first of several equal names; exact, case-sensitive.
+    QCOMPARE(l.buscarNombre("Pepe"), 1);
+    QCOMPARE(l.buscarNombre("Luis"), 4);
+    QCOMPARE(l.buscarNombre("pepe"), 0);
+    QCOMPARE(l.buscarNombre("Pep"), 0);
+    l.borrar(3);
+    QCOMPARE(destinos(l), QStringList({"1", "2", "4"}));
+    l.borrar(1);
+    QCOMPARE(destinos(l), QStringList({"2", "4"}));
+    l.entrada(2).nombre = QStringLiteral("Zacarias");
+    QCOMPARE(nombres(l), QStringList({"Ana", "Zacarias"}));
+}
+
+QTEST_MAIN(TstListin)
+#include "tst_listin.moc"
