@@ -156,8 +156,8 @@ void SmtpClient::onSocketDisconnected()
     // The last words of a server that closes on its own may still wait in the buffer.
     if (m_socket->isOpen() && m_socket->bytesAvailable() > 0)
         m_parser.feed(m_socket->readAll());
-    markClosed();
     wake();
+    markClosed();
 }
 
 void SmtpClient::onBytesWritten()
@@ -379,7 +379,10 @@ void SmtpClient::send(const PostMessage &message)
     const QByteArray block = mail::dataBlock(mail::renderMessage(
         message, QDateTime::currentDateTime(), mail::newMessageId(message.fromAddress)));
 
+    const std::shared_ptr<bool> alive = m_alive;
     emit sendStart();
+    if (!*alive)
+        throw Error(kDestroyed);
     if (m_needReset) {
         const mail::Reply reply = command("RSET\r\n");
         if (!reply.isPositive())
@@ -398,7 +401,6 @@ void SmtpClient::send(const PostMessage &message)
         if (reply.isPositive())
             continue;
         if (reply.code != 421) {
-            const std::shared_ptr<bool> alive = m_alive;
             emit recipientNotFound(address);
             if (!*alive)
                 throw Error(kDestroyed);
@@ -423,7 +425,6 @@ void SmtpClient::send(const PostMessage &message)
     }
     reply = readReply(m_timeouts.replyMs);
     m_inData = false;
-    const std::shared_ptr<bool> alive = m_alive;
     if (reply.isPositive()) {
         // The server has it all, so every byte went out, whatever the write notices said.
         if (m_dataSent < m_dataTotal) {
