@@ -95,7 +95,6 @@ void TstConfiguracion::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    QFile::remove(FormPlacement::fileName());
 }
 
 void TstConfiguracion::cleanup()
@@ -122,8 +121,9 @@ bool TstConfiguracion::conDialogo(const std::function<void(TVConfiguracion *)> &
             modal->close();
             return;
         }
-        visto = QTest::qWaitForWindowActive(d);
-        if (visto)
+        // Active for the application, which is when the dialog's activation handler runs.
+        visto = QTest::qWaitFor([&] { return d && QApplication::activeWindow() == d; });
+        if (visto && d)
             accion(d);
         if (d && d->isVisible())
             d->reject();
