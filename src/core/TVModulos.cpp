@@ -6,6 +6,7 @@
 #include "shell/Imagenes.h"
 
 #include <QColorDialog>
+#include <QStatusBar>
 
 namespace pulsara {
 
@@ -23,9 +24,29 @@ TVModulos::TVModulos(TVPrincipal &principal) : QObject(&principal), m_principal(
     connect(&Timer, &QTimer::timeout, this,
             [this] { runHandler(&m_principal, [this] { TimerTimer(); }); });
     Timer.start();
+
+    auto h = [this](auto metodo) {
+        return [this, metodo](auto... args) {
+            runHandler(&m_principal, [&] { (this->*metodo)(args...); });
+        };
+    };
+    SMTP.setObjectName(QStringLiteral("SMTP"));
+    connect(&SMTP, &SmtpClient::connected, this, h(&TVModulos::SMTPConnect));
+    connect(&SMTP, &SmtpClient::connectionFailed, this, h(&TVModulos::SMTPConnectionFailed));
+    connect(&SMTP, &SmtpClient::sendStart, this, h(&TVModulos::SMTPSendStart));
+    connect(&SMTP, &SmtpClient::packetSent, this, h(&TVModulos::SMTPPacketSent));
+    connect(&SMTP, &SmtpClient::recipientNotFound, this, h(&TVModulos::SMTPRecipientNotFound));
+    connect(&SMTP, &SmtpClient::headerIncomplete, this, h(&TVModulos::SMTPHeaderIncomplete));
+    connect(&SMTP, &SmtpClient::failure, this, h(&TVModulos::SMTPFailure));
+    connect(&SMTP, &SmtpClient::success, this, h(&TVModulos::SMTPSuccess));
+    connect(&SMTP, &SmtpClient::disconnected, this, h(&TVModulos::SMTPDisconnect));
 }
 
-TVModulos::~TVModulos() = default;
+TVModulos::~TVModulos()
+{
+    // The connection may still report while it is being torn down.
+    SMTP.disconnect(this);
+}
 
 void TVModulos::TimerTimer()
 {
@@ -42,7 +63,55 @@ void TVModulos::TimerTimer()
 
 bool TVModulos::conectado() const
 {
-    return false;
+    return SMTP.isConnected();
+}
+
+void TVModulos::SMTPConnect()
+{
+    m_principal.setPanel(0, QStringLiteral("Conectado"));
+}
+
+void TVModulos::SMTPConnectionFailed()
+{
+    boxes::notice(&m_principal, QStringLiteral("La conexion ha fallado"));
+}
+
+void TVModulos::SMTPSendStart()
+{
+    m_principal.setPanel(0, QStringLiteral("Enviando Mensaje..."));
+}
+
+void TVModulos::SMTPPacketSent(qint64 enviados, qint64 total)
+{
+    m_principal.setPanel(0, QStringLiteral("%1 Bytes de %2").arg(enviados).arg(total));
+}
+
+void TVModulos::SMTPRecipientNotFound(const QString &direccion)
+{
+    boxes::notice(&m_principal,
+                  QStringLiteral("Recipiente \"") + direccion + QStringLiteral("\" no encontrado"));
+}
+
+void TVModulos::SMTPHeaderIncomplete(int)
+{
+    boxes::notice(&m_principal, QStringLiteral("Cabecera Incompleta."));
+}
+
+void TVModulos::SMTPFailure()
+{
+    m_principal.setPanel(0, QStringLiteral("Fallo"));
+}
+
+void TVModulos::SMTPSuccess()
+{
+    m_principal.setPanel(0, QStringLiteral("Terminado"));
+}
+
+void TVModulos::SMTPDisconnect()
+{
+    // A disconnect can come while the program is shutting down.
+    if (m_principal.StatusBar)
+        m_principal.setPanel(0, QStringLiteral("Desconectado"));
 }
 
 } // namespace pulsara

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SmtpClient.h"
+
 #include <QIcon>
 #include <QList>
 #include <QObject>
@@ -29,9 +31,28 @@ public:
     // One colour dialog for the whole run, so it opens at the colour last chosen in it.
     QColorDialog *Color;
 
+    // The mail connection and its outgoing mail record.
+    SmtpClient SMTP;
+    PostMessage postMessage;
+    static constexpr quint16 kPuertoSmtp = 25;
+    // The port mail goes to: always 25, except where a test points it at its own server.
+    quint16 puertoSmtp() const { return m_puertoPruebas ? m_puertoPruebas : kPuertoSmtp; }
+    void redirigirParaPruebas(quint16 puerto) { m_puertoPruebas = puerto; }
     bool conectado() const;
 
+    // What the mail exchange is doing, as the user sees it.
+    void SMTPConnect();
+    void SMTPConnectionFailed();
+    void SMTPSendStart();
+    void SMTPPacketSent(qint64 enviados, qint64 total);
+    void SMTPRecipientNotFound(const QString &direccion);
+    void SMTPHeaderIncomplete(int tipo);
+    void SMTPFailure();
+    void SMTPSuccess();
+    void SMTPDisconnect();
+
 private:
+    quint16 m_puertoPruebas = 0;
     TVPrincipal &m_principal;
 };
 

@@ -366,8 +366,8 @@ void TVPrincipal::closeEvent(QCloseEvent *event)
 void TVPrincipal::setPanel(int index, const QString &text)
 {
     QLabel *p = index == 0 ? m_panel0 : m_panel1;
-    if (p->text() != text)
-        p->setText(text);
+    p->setText(text);
+    emit panelEscrito(index, text);
 }
 
 QString TVPrincipal::panel(int index) const

@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QUrl>
 #include <memory>
 
 class QAction;
@@ -61,7 +62,7 @@ public:
     QPushButton *lista;
     QPushButton *Almacenar;
     QPushButton *Borrar;
-    QStatusBar *StatusBar;
+    QPointer<QStatusBar> StatusBar;
     QMenuBar *Menuprincipal;
     QAction *MEM;
     QAction *MEMA;
@@ -84,6 +85,11 @@ public:
 
     Estado &estado() { return m_estado; }
 
+signals:
+    // A status bar panel took a new text.
+    void panelEscrito(int index, const QString &text);
+
+public:
     // Status bar panels: 0 on the left, 1 on the right.
     void setPanel(int index, const QString &text);
     QString panel(int index) const;
@@ -138,9 +144,15 @@ public:
     // Sending one message.
     void Boton2Click();
     void conectar();
-    void enviar_correo();
+    // True when the server accepted the mail.
+    bool enviar_correo();
     void desconectar();
     void grabar_log();
+    // The Airtel warning, before a send or a store; No asks not to see it again.
+    void avisoAirtel();
+    // The AmenaPolis web gateway; tests point it at their own server.
+    static const QUrl kPasarelaWeb;
+    void redirigirPasarelaParaPruebas(const QUrl &url) { m_pasarela = url; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -171,6 +183,12 @@ private:
     // once that command has returned.
     bool m_cierrePendiente = false;
     bool m_cierreConfirmado = false;
+    // A send is running; a second one waits for it to end.
+    bool m_enviando = false;
+    QUrl m_pasarela;
+
+    void envioWeb();
+    void enviarPorCorreo();
 };
 
 } // namespace pulsara

@@ -1,6 +1,7 @@
 # Sources of src/core
 list(APPEND PULSARA_CORE_SOURCES
   src/core/Operadores.cpp
+  src/core/RegistroEnvios.cpp
 )
 list(APPEND PULSARA_GUI_SOURCES
   src/core/Programa.cpp

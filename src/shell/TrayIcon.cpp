@@ -46,6 +46,7 @@ void TrayIcon::setAnimated(bool on)
         m_frame = -1;
         m_icon.setIcon(m_static);
     }
+    emit animatedChanged(on);
 }
 
 void TrayIcon::step()

@@ -29,6 +29,7 @@ public:
 
 signals:
     void doubleClicked();
+    void animatedChanged(bool on);
 
 private:
     void step();

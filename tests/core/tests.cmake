@@ -6,3 +6,4 @@ pulsara_test(tst_principal core/tst_principal.cpp)
 add_test(NAME smoke_executable
          COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/core/smoke.sh $<TARGET_FILE:pulsara>)
 set_tests_properties(smoke_executable PROPERTIES TIMEOUT 120)
+pulsara_test(tst_envio core/tst_envio.cpp)
