@@ -153,8 +153,13 @@ void appendToFile(const QString &path, const QByteArray &data)
     f.close();
 }
 
-void replaceFile(const QString &path, const QByteArray &data)
+void replaceFile(const QString &target, const QByteArray &data)
 {
+    // A file reached through a symbolic link is replaced where it really lies, so the
+    // link stays a link.
+    const QFileInfo linkInfo(target);
+    const QString path = linkInfo.isSymLink() && linkInfo.exists() ? linkInfo.canonicalFilePath()
+                                                                   : target;
     const QFileInfo info(path);
     QByteArray tmpl = native(info.absolutePath() + QLatin1Char('/') + QLatin1Char('.')
                              + info.fileName() + QStringLiteral(".XXXXXX"));

@@ -85,6 +85,12 @@ void TstFiles::reemplazar()
              QFile::ReadOwner | QFile::WriteOwner);
     // Nothing is left beside it.
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"datos.txt"});
+    // A link stays a link; the file it points to takes the new content.
+    const QString enlace = dir.filePath("enlace.txt");
+    QVERIFY(QFile::link(ruta, enlace));
+    replaceFile(enlace, "tres");
+    QVERIFY(QFileInfo(enlace).isSymLink());
+    QCOMPARE(test::readFile(ruta), QByteArray("tres"));
 }
 
 void TstFiles::reemplazoFallido_data()
