@@ -66,6 +66,12 @@ TVPrincipal::TVPrincipal(const QString &carpeta)
 TVPrincipal::~TVPrincipal()
 {
     HandlerGuard::setIdleCallback({});
+    // The controls go after this destructor; nothing they report may reach the handlers
+    // of a window that is half gone.
+    delete m_foco;
+    delete m_hints;
+    for (QObject *hijo : findChildren<QObject *>())
+        QObject::disconnect(hijo, nullptr, this, nullptr);
 }
 
 void TVPrincipal::setModulos(TVModulos *modulos)
