@@ -8,6 +8,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
+#include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace pulsara
@@ -42,6 +44,38 @@ void appendEncoded(QByteArray &out, const QByteArray &bytes)
     }
 }
 
+// The form's bytes, readable once only. When the server drops the connection without an
+// answer, the network layer would send the request again on a new connection, and the
+// gateway could deliver the message twice; a body that cannot be read a second time turns
+// that retry into an error instead.
+class BodyReadOnce : public QIODevice
+{
+public:
+    explicit BodyReadOnce(const QByteArray &data) : m_data(data) { open(QIODevice::ReadOnly); }
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override
+    {
+        return m_data.size() - m_pos + QIODevice::bytesAvailable();
+    }
+    bool reset() override { return false; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 n = std::min(maxSize, qint64(m_data.size()) - m_pos);
+        if (n <= 0)
+            return -1;
+        memcpy(data, m_data.constData() + m_pos, size_t(n));
+        m_pos += n;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_data;
+    qint64 m_pos = 0;
+};
+
 } // namespace
 
 QByteArray postForm(const QUrl &url, const QByteArray &body, const QString &contentType,
@@ -53,8 +87,11 @@ QByteArray postForm(const QUrl &url, const QByteArray &body, const QString &cont
     request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);
-    // Deleted before the manager.
-    std::unique_ptr<QNetworkReply> reply(manager.post(request, body));
+    request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    BodyReadOnce device(body);
+    // Deleted before the manager and the body.
+    std::unique_ptr<QNetworkReply> reply(manager.post(request, &device));
 
     QEventLoop loop;
     QTimer timer;

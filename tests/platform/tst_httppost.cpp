@@ -119,7 +119,8 @@ void TstHttpPost::requestThatCannotBeCarriedOutFails()
     // Qt's HTTP layer tries once more when a connection closes before any answer, so the
     // gateway may see the form twice; it sees it at least once.
     if (server == QLatin1String("drop"))
-        QVERIFY(!dropping.requests().isEmpty());
+        // Sent once: never again on a new connection, or the gateway could send it twice.
+        QCOMPARE(dropping.requests().size(), 1);
 }
 
 void TstHttpPost::ignoresTheApplicationProxy()
