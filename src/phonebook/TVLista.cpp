@@ -1,12 +1,341 @@
 #include "phonebook/TVLista.h"
 
 #include "core/TVPrincipal.h"
+#include "phonebook/Listin.h"
+#include "phonebook/TVDetalles.h"
+#include "platform/HandlerGuard.h"
+#include "platform/TextEdits.h"
+#include "shell/Colores.h"
+#include "shell/FormPlacement.h"
+#include "shell/Hints.h"
+#include "shell/Imagenes.h"
 
-namespace pulsara {
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
 
-TVLista::TVLista(TVPrincipal &principal, QWidget *parent) : QWidget(parent), m_principal(principal)
+namespace pulsara
+{
+
+namespace
+{
+
+// The width is held; the height may change. Designed for an outer size of 386 by 275.
+constexpr int kAncho = 386;
+constexpr int kAlto = 249;
+constexpr int kAltoFila = 20;
+
+const QString kTituloNombre = QStringLiteral("Nombre");
+const QString kTituloCompania = QStringLiteral("Compañia");
+
+void ponerCelda(QTableWidget *grid, int fila, int columna, const QString &texto)
+{
+    QTableWidgetItem *item = grid->item(fila, columna);
+    if (!item) {
+        item = new QTableWidgetItem(texto);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        grid->setItem(fila, columna, item);
+    } else if (item->text() != texto) {
+        item->setText(texto);
+    }
+}
+
+} // namespace
+
+TVLista::TVLista(TVPrincipal &principal, QWidget *parent) : QDialog(parent), m_principal(principal)
 {
     setObjectName(QStringLiteral("VLista"));
+    setWindowTitle(QStringLiteral("Listín telefonico"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    crearControles();
+    enlazar();
+    setMinimumWidth(kAncho);
+    setMaximumWidth(kAncho);
+    resize(kAncho, kAlto);
+    new FormPlacement(this, QStringLiteral("listin"));
+    // Ready before the first activation, which does the same again.
+    colores::pintarFondo(this, m_principal.color());
+    actualizar();
+}
+
+void TVLista::crearControles()
+{
+    auto *caja = new QVBoxLayout(this);
+    caja->setContentsMargins(0, 0, 0, 0);
+    caja->setSpacing(0);
+
+    Barra2 = new QToolBar(this);
+    Barra2->setObjectName(QStringLiteral("Barra2"));
+    Barra2->setMovable(false);
+    Barra2->setFloatable(false);
+    Barra2->setFixedHeight(29);
+    caja->addWidget(Barra2);
+
+    auto boton = [this](const char *nombre, const QString &texto, const QString &pista, int indice,
+                        int x, int ancho) {
+        auto *b = new QToolButton(Barra2);
+        b->setObjectName(QLatin1String(nombre));
+        b->setText(texto);
+        b->setIcon(imagenes::imagen(indice));
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        QFont f = b->font();
+        f.setBold(true);
+        b->setFont(f);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setAutoRaise(true);
+        b->setGeometry(x, 2, ancho, 22);
+        hints::setHint(b, pista);
+        return b;
+    };
+    DBoton1 =
+        boton("DBoton1", QStringLiteral("Añadir"), QStringLiteral("|Añadir entrada"), 5, 0, 129);
+    DBoton2 =
+        boton("DBoton2", QStringLiteral("Editar"), QStringLiteral("|Editar entrada"), 6, 129, 128);
+    DBoton3 =
+        boton("DBoton3", QStringLiteral("Borrar"), QStringLiteral("|Borrar entrada"), 7, 257, 120);
+
+    Direcciones = new QTableWidget(this);
+    Direcciones->setObjectName(QStringLiteral("Direcciones"));
+    QFont fuente = Direcciones->font();
+    fuente.setPixelSize(13);
+    Direcciones->setFont(fuente);
+    Direcciones->setColumnCount(2);
+    Direcciones->setRowCount(1);
+    Direcciones->setHorizontalHeaderLabels({kTituloNombre, kTituloCompania});
+    QHeaderView *titulos = Direcciones->horizontalHeader();
+    titulos->setFixedHeight(kAltoFila);
+    titulos->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    titulos->setSectionResizeMode(QHeaderView::Fixed);
+    titulos->setStretchLastSection(false);
+    titulos->setSectionsClickable(false);
+    titulos->setHighlightSections(false);
+    titulos->resizeSection(0, 245);
+    titulos->resizeSection(1, 111);
+    QHeaderView *filas = Direcciones->verticalHeader();
+    filas->hide();
+    filas->setMinimumSectionSize(kAltoFila);
+    filas->setDefaultSectionSize(kAltoFila);
+    filas->setSectionResizeMode(QHeaderView::Fixed);
+    Direcciones->setShowGrid(true);
+    Direcciones->setWordWrap(false);
+    Direcciones->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Direcciones->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    Direcciones->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Direcciones->setTabKeyNavigation(false);
+    Direcciones->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Direcciones->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+
+    // The blank margins around the grid.
+    auto *marco = new QVBoxLayout;
+    marco->setContentsMargins(9, 12, 10, 15);
+    marco->addWidget(Direcciones);
+    caja->addLayout(marco, 1);
+
+    Menu = new QMenu(this);
+    Menu->setObjectName(QStringLiteral("Menu"));
+    auto item = [this](const char *nombre, const QString &texto, int indice) {
+        QAction *a = Menu->addAction(imagenes::imagen(indice), texto);
+        a->setObjectName(QLatin1String(nombre));
+        a->setIconVisibleInMenu(true);
+        return a;
+    };
+    Anadir1 = item("Anadir1", QStringLiteral("Añadir"), 5);
+    Editar1 = item("Editar1", QStringLiteral("Editar"), 6);
+    Borrar1 = item("Borrar1", QStringLiteral("Borrar"), 7);
+
+    Direcciones->setFocus();
+}
+
+void TVLista::enlazar()
+{
+    auto h = [this](void (TVLista::*metodo)()) {
+        return [this, metodo] { runHandler(this, [this, metodo] { (this->*metodo)(); }); };
+    };
+    connect(DBoton1, &QToolButton::clicked, this, h(&TVLista::DBoton1Click));
+    connect(DBoton2, &QToolButton::clicked, this, h(&TVLista::DBoton2Click));
+    connect(DBoton3, &QToolButton::clicked, this, h(&TVLista::DBoton3Click));
+    // Each item of the popup menu does what the button of the same caption does.
+    connect(Anadir1, &QAction::triggered, this, h(&TVLista::DBoton1Click));
+    connect(Editar1, &QAction::triggered, this, h(&TVLista::DBoton2Click));
+    connect(Borrar1, &QAction::triggered, this, h(&TVLista::DBoton3Click));
+
+    Direcciones->installEventFilter(this);
+    Direcciones->viewport()->installEventFilter(this);
+    Direcciones->horizontalHeader()->installEventFilter(this);
+}
+
+TVLista &TVLista::vLista()
+{
+    TVLista *oculta = m_principal.listaOculta();
+    return oculta ? *oculta : *this;
+}
+
+int TVLista::filaActual() const
+{
+    return Direcciones->currentRow() + 1;
+}
+
+void TVLista::actualizar()
+{
+    const Listin &listin = m_principal.listin();
+    const int cuenta = listin.cuenta();
+    const int filaAntes = Direcciones->currentRow();
+
+    Direcciones->setUpdatesEnabled(false);
+    if (cuenta == 0) {
+        Direcciones->setRowCount(1);
+        ponerCelda(Direcciones, 0, 0, QString());
+        ponerCelda(Direcciones, 0, 1, QString());
+    } else {
+        Direcciones->setRowCount(cuenta);
+        int fila = 0;
+        for (const TEntrada &e : listin.entradas()) {
+            ponerCelda(Direcciones, fila, 0, e.nombre);
+            ponerCelda(Direcciones, fila, 1, e.compania);
+            ++fila;
+        }
+    }
+    // The current row keeps its number while it exists.
+    const int fila = qBound(0, filaAntes, Direcciones->rowCount() - 1);
+    if (Direcciones->currentRow() != fila || Direcciones->currentColumn() < 0)
+        Direcciones->setCurrentCell(fila, 0);
+    Direcciones->setUpdatesEnabled(true);
+
+    const bool hay = cuenta > 0;
+    DBoton2->setEnabled(hay);
+    DBoton3->setEnabled(hay);
+    Editar1->setEnabled(hay);
+    Borrar1->setEnabled(hay);
+}
+
+void TVLista::FormActivate()
+{
+    colores::pintarFondo(this, m_principal.color());
+    Direcciones->setHorizontalHeaderLabels({kTituloNombre, kTituloCompania});
+    actualizar();
+}
+
+void TVLista::seleccionar()
+{
+    const Listin &listin = m_principal.listin();
+    const int fila = filaActual();
+    if (fila < 1 || listin.vacio()) {
+        close();
+        return;
+    }
+    // Of several entries with the same name, the first in the list is the one picked.
+    const QTableWidgetItem *celda = Direcciones->item(fila - 1, 0);
+    const int n = listin.buscarNombre(celda ? celda->text() : QString());
+    if (n >= 1) {
+        const TEntrada &e = listin.entrada(n);
+        m_principal.nombre_destinatario = e.nombre;
+        m_principal.de_listin = 1;
+        m_principal.Edit1->setText(e.destino);
+        m_principal.ponerCompania(e.compania);
+        m_principal.ComboChange();
+    }
+    close();
+}
+
+void TVLista::DBoton1Click()
+{
+    QPointer<TVDetalles> dialogo = new TVDetalles(m_principal, this);
+    vLista().Tag = 0;
+    dialogo->exec();
+    delete dialogo;
+    actualizar();
+}
+
+void TVLista::DBoton2Click()
+{
+    vLista().Tag = filaActual();
+    QPointer<TVDetalles> dialogo = new TVDetalles(m_principal, this);
+    dialogo->exec();
+    delete dialogo;
+    vLista().Tag = 0;
+    actualizar();
+}
+
+void TVLista::DBoton3Click()
+{
+    Listin &listin = m_principal.listin();
+    const int n = filaActual();
+    if (n >= 1 && n <= listin.cuenta())
+        listin.borrar(n);
+    actualizar();
+}
+
+void TVLista::DireccionesDblClick()
+{
+    seleccionar();
+}
+
+void TVLista::DireccionesKeyPress(QChar)
+{
+    seleccionar();
+}
+
+void TVLista::abrirMenu(const QPoint &pos)
+{
+    // Centred on the mouse position.
+    Menu->popup(pos - QPoint(Menu->sizeHint().width() / 2, 0));
+}
+
+bool TVLista::event(QEvent *event)
+{
+    const bool resultado = QDialog::event(event);
+    if (event->type() == QEvent::WindowActivate)
+        runHandler(this, [this] { FormActivate(); });
+    return resultado;
+}
+
+bool TVLista::eventFilter(QObject *watched, QEvent *event)
+{
+    const bool enGrid = watched == Direcciones || watched == Direcciones->viewport() ||
+                        watched == Direcciones->horizontalHeader();
+    if (!enGrid)
+        return QDialog::eventFilter(watched, event);
+
+    switch (event->type()) {
+    case QEvent::MouseButtonDblClick:
+        if (static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton)
+            break;
+        runHandler(this, [this] { DireccionesDblClick(); });
+        return true;
+    case QEvent::ContextMenu:
+        abrirMenu(static_cast<QContextMenuEvent *>(event)->globalPos());
+        return true;
+    case QEvent::KeyPress: {
+        if (watched != Direcciones)
+            break;
+        auto *tecla = static_cast<QKeyEvent *>(event);
+        // With whole rows selected, Home and End go to the first and the last row.
+        if (tecla->modifiers() == Qt::NoModifier &&
+            (tecla->key() == Qt::Key_Home || tecla->key() == Qt::Key_End)) {
+            const int fila = tecla->key() == Qt::Key_Home ? 0 : Direcciones->rowCount() - 1;
+            Direcciones->setCurrentCell(fila, 0);
+            return true;
+        }
+        // Tab moves the focus; every other character picks.
+        const auto c = typedCharacter(tecla);
+        if (!c || *c == QLatin1Char('\t'))
+            break;
+        const QChar key = *c;
+        runHandler(this, [this, key] { DireccionesKeyPress(key); });
+        return true;
+    }
+    default:
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 } // namespace pulsara

@@ -1,21 +1,65 @@
 #pragma once
 
-#include <QWidget>
+#include <QDialog>
 
-namespace pulsara {
+class QAction;
+class QMenu;
+class QTableWidget;
+class QToolBar;
+class QToolButton;
+
+namespace pulsara
+{
 
 class TVPrincipal;
 
-// The phone book window. One object of it is made at start-up and never shown: its tag
-// carries the entry dialog's mode.
-class TVLista : public QWidget
+// The phone book window: the entries by name and operator, the commands to add, change
+// and delete them, and picking an entry as the recipient of the message in hand.
+// One object of it is made at start-up and never shown: its Tag carries the entry
+// dialog's mode, 0 to add an entry, n to change entry n.
+class TVLista : public QDialog
 {
     Q_OBJECT
 public:
     explicit TVLista(TVPrincipal &principal, QWidget *parent = nullptr);
+
     int Tag = 0;
 
+    QToolBar *Barra2;
+    QTableWidget *Direcciones;
+    QToolButton *DBoton1;
+    QToolButton *DBoton2;
+    QToolButton *DBoton3;
+    QMenu *Menu;
+    QAction *Anadir1;
+    QAction *Editar1;
+    QAction *Borrar1;
+
+    // Refills the grid from the phone book and sets which commands are available.
+    void actualizar();
+    // Puts the current row's entry into the compose panel and closes the window.
+    void seleccionar();
+    // The grid's current row, counting the title row as 0: row n shows entry n.
+    int filaActual() const;
+
+    void FormActivate();
+    void DBoton1Click();
+    void DBoton2Click();
+    void DBoton3Click();
+    void DireccionesDblClick();
+    void DireccionesKeyPress(QChar key);
+
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void crearControles();
+    void enlazar();
+    void abrirMenu(const QPoint &pos);
+    // The start-up object that carries the entry dialog's mode.
+    TVLista &vLista();
+
     TVPrincipal &m_principal;
 };
 

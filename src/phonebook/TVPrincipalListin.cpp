@@ -1,10 +1,29 @@
 // The main window's phone book commands.
 #include "core/TVPrincipal.h"
 
-namespace pulsara {
+#include "phonebook/Listin.h"
+#include "phonebook/TVLista.h"
 
-void TVPrincipal::poner_lista() {}
-void TVPrincipal::salvar_lista() {}
-void TVPrincipal::listaClick() {}
+#include <QPointer>
+
+namespace pulsara
+{
+
+void TVPrincipal::poner_lista()
+{
+    m_listin->cargar(rutaDe(listin::kFichero));
+}
+
+void TVPrincipal::salvar_lista()
+{
+    m_listin->salvar(rutaDe(listin::kFichero));
+}
+
+void TVPrincipal::listaClick()
+{
+    QPointer<TVLista> ventana = new TVLista(*this, this);
+    ventana->exec();
+    delete ventana;
+}
 
 } // namespace pulsara

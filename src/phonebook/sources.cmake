@@ -4,5 +4,6 @@ list(APPEND PULSARA_CORE_SOURCES
 )
 list(APPEND PULSARA_GUI_SOURCES
   src/phonebook/TVLista.cpp
+  src/phonebook/TVDetalles.cpp
   src/phonebook/TVPrincipalListin.cpp
 )

@@ -1,2 +1,3 @@
 # Tests of src/phonebook
 pulsara_test(tst_listin phonebook/tst_listin.cpp)
+pulsara_test(tst_vlista phonebook/tst_vlista.cpp)

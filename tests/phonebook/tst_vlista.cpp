@@ -1,0 +1,1016 @@
+#include "TestSupport.h"
+
+#include "core/Programa.h"
+#include "phonebook/Listin.h"
+#include "phonebook/TVDetalles.h"
+#include "phonebook/TVLista.h"
+#include "platform/TextEdits.h"
+#include "shell/Colores.h"
+#include "shell/FormPlacement.h"
+#include "shell/Hints.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QSettings>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <csignal>
+#include <memory>
+#include <sys/resource.h>
+
+using namespace pulsara;
+
+namespace
+{
+
+// "nombre|destino|compania"
+TEntrada entrada(const QString &texto)
+{
+    const QStringList partes = texto.split(QLatin1Char('|'));
+    return TEntrada{partes.value(0), partes.value(1), partes.value(2)};
+}
+
+QByteArray fichero(const QStringList &entradas)
+{
+    QByteArray datos;
+    for (const QString &e : entradas)
+        datos += listin::codificar(entrada(e));
+    return datos;
+}
+
+QStringList contenido(const Listin &l)
+{
+    QStringList out;
+    for (const TEntrada &e : l.entradas())
+        out << e.nombre + "|" + e.destino + "|" + e.compania;
+    return out;
+}
+
+// The grid's rows as "nombre|compania".
+QStringList filas(const QTableWidget *grid)
+{
+    QStringList out;
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        const QTableWidgetItem *a = grid->item(r, 0);
+        const QTableWidgetItem *b = grid->item(r, 1);
+        out << (a ? a->text() : QString()) + "|" + (b ? b->text() : QString());
+    }
+    return out;
+}
+
+// Types the text as key presses, each with the character it types.
+void teclear(QWidget *w, const QString &texto)
+{
+    for (const QChar c : texto) {
+        const int tecla = c.toUpper().unicode();
+        QKeyEvent pulsada(QEvent::KeyPress, tecla, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &pulsada);
+        QKeyEvent soltada(QEvent::KeyRelease, tecla, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &soltada);
+    }
+}
+
+const QStringList kTres = {"Ana|600111222|MoviStar", "Luis|luis@correo.es|Sin Compañia",
+                           "Pepe|607333444|Airtel"};
+
+} // namespace
+
+// The phone book window and the entry dialog, in a whole program started in a temporary
+// folder.
+class TstVLista : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void arranqueConFicheroDanado();
+    void abrir_data();
+    void abrir();
+    void rejilla_data();
+    void rejilla();
+    void elegirConTecla_data();
+    void elegirConTecla();
+    void teclasQueSoloMueven_data();
+    void teclasQueSoloMueven();
+    void elegirConDobleClic();
+    void elegirConListaVacia_data();
+    void elegirConListaVacia();
+    void elegirElPrimeroDeIgualNombre();
+    void elegirCompaniaCualquiera_data();
+    void elegirCompaniaCualquiera();
+    void cierreSinElegir();
+    void colorAlActivar();
+    void rotacionNombraAlElegido();
+    void anadir_data();
+    void anadir();
+    void editar_data();
+    void editar();
+    void cerrarSinGuardar_data();
+    void cerrarSinGuardar();
+    void aceptarConEnter();
+    void cortaA50();
+    void borrar_data();
+    void borrar();
+    void rotuloDelSegundoCampo_data();
+    void rotuloDelSegundoCampo();
+    void filtroDelSegundoCampo_data();
+    void filtroDelSegundoCampo();
+    void filtroNoCortaLoQueHay();
+    void resaltadoEnElDialogo();
+    void reinicioConservaLoHecho();
+    void borrarTodoYCerrar();
+    void cierreFallido();
+    void cierreFallidoConservaElFichero();
+    void posicionesGuardadas();
+
+private:
+    void arrancar(const QStringList &entradas = {});
+    // Opens the phone book with the "Listín" button and runs the action while it is open;
+    // closes it afterwards if the action left it open.
+    void conLista(const std::function<void(TVLista *)> &accion);
+    // Runs the action on the entry dialog that the trigger opens; cancels it afterwards if
+    // the action left it open.
+    void conDetalles(TVLista *lista, const std::function<void()> &abrir,
+                     const std::function<void(TVDetalles *)> &accion);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<Programa> m_p;
+    TVPrincipal *w = nullptr;
+};
+
+void TstVLista::initTestCase()
+{
+    test::prepareApplication();
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+void TstVLista::init()
+{
+    QFile::remove(FormPlacement::fileName());
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TstVLista::cleanup()
+{
+    m_p.reset();
+    w = nullptr;
+    m_dir.reset();
+}
+
+void TstVLista::arrancar(const QStringList &entradas)
+{
+    if (!entradas.isEmpty())
+        test::writeFile(m_dir->filePath("nombres.txt"), fichero(entradas));
+    m_p = std::make_unique<Programa>(m_dir->path());
+    w = &m_p->principal;
+    m_p->mostrar();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+}
+
+void TstVLista::conLista(const std::function<void(TVLista *)> &accion)
+{
+    bool visto = false;
+    test::onNextModal(w, [&](QWidget *modal) {
+        QPointer<TVLista> lista = qobject_cast<TVLista *>(modal);
+        visto = lista != nullptr;
+        if (lista)
+            accion(lista);
+        if (lista && lista->isVisible())
+            lista->close();
+        else if (!lista)
+            modal->close();
+    });
+    QTest::mouseClick(w->lista, Qt::LeftButton);
+    QVERIFY(visto);
+}
+
+void TstVLista::conDetalles(TVLista *lista, const std::function<void()> &abrir,
+                            const std::function<void(TVDetalles *)> &accion)
+{
+    bool visto = false;
+    test::onNextModal(lista, [&](QWidget *modal) {
+        QPointer<TVDetalles> d = qobject_cast<TVDetalles *>(modal);
+        visto = d != nullptr;
+        if (d)
+            accion(d);
+        if (d && d->isVisible())
+            d->reject();
+        else if (!d)
+            modal->close();
+    });
+    abrir();
+    QVERIFY(visto);
+}
+
+void TstVLista::arranqueConFicheroDanado()
+{
+    // Two whole records and a piece; the store exists but is not counted after the failure.
+    test::writeFile(m_dir->filePath("nombres.txt"), fichero(kTres.mid(0, 2)) + "trozo");
+    test::writeFile(m_dir->filePath("almacen.txt"), QByteArray(212, 'x'));
+    test::BoxSeen caja;
+    test::answerNextBox(this, caja);
+    arrancar();
+    QVERIFY(caja.seen);
+    QCOMPARE(caja.text, QStringLiteral("Read beyond end of file."));
+    QCOMPARE(caja.icon, QMessageBox::Critical);
+    QCOMPARE(contenido(w->listin()), kTres.mid(0, 2));
+    QCOMPARE(w->almacenados, 0);
+    QCOMPARE(w->windowTitle(), QStringLiteral("Pulsara V4.5"));
+}
+
+void TstVLista::abrir_data()
+{
+    QTest::addColumn<bool>("menu");
+    QTest::newRow("the Listín button") << false;
+    QTest::newRow("the Listín Telefonico menu item") << true;
+}
+
+void TstVLista::abrir()
+{
+    QFETCH(bool, menu);
+    arrancar(kTres);
+    QVERIFY(!m_p->lista.isVisible());
+    QCOMPARE(m_p->lista.objectName(), QStringLiteral("VLista"));
+
+    QPointer<TVLista> abierta;
+    bool otraQueLaOculta = false;
+    bool modal = false;
+    test::onNextModal(w, [&](QWidget *m) {
+        abierta = qobject_cast<TVLista *>(m);
+        otraQueLaOculta = abierta && abierta != &m_p->lista;
+        modal = m->isModal();
+        m->close();
+    });
+    if (menu)
+        w->MListin->trigger();
+    else
+        QTest::mouseClick(w->lista, Qt::LeftButton);
+    QVERIFY(otraQueLaOculta);
+    QVERIFY(modal);
+    // Released when it closes.
+    QVERIFY(abierta.isNull());
+
+    conLista([&](TVLista *l) {
+        QCOMPARE(l->objectName(), QStringLiteral("VLista"));
+        QCOMPARE(l->parentWidget(), w);
+        QCOMPARE(l->windowTitle(), QStringLiteral("Listín telefonico"));
+        QCOMPARE(l->width(), 386);
+        QCOMPARE(l->minimumWidth(), 386);
+        QCOMPARE(l->maximumWidth(), 386);
+        QVERIFY(l->maximumHeight() > l->minimumHeight());
+        QVERIFY(!(l->windowFlags() & Qt::WindowMinimizeButtonHint));
+        QVERIFY(!(l->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(l->windowFlags() & Qt::WindowCloseButtonHint);
+        QCOMPARE(l->palette().color(QPalette::Window), colores::aQColor(w->color()));
+
+        const QTableWidget *g = l->Direcciones;
+        QCOMPARE(g->horizontalHeaderItem(0)->text(), QStringLiteral("Nombre"));
+        QCOMPARE(g->horizontalHeaderItem(1)->text(), QStringLiteral("Compañia"));
+        QCOMPARE(g->columnWidth(0), 245);
+        QCOMPARE(g->columnWidth(1), 111);
+        QCOMPARE(g->rowHeight(0), 20);
+        QCOMPARE(g->selectionBehavior(), QAbstractItemView::SelectRows);
+        QCOMPARE(g->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QCOMPARE(g->currentRow(), 0);
+
+        const QList<std::tuple<QToolButton *, QAction *, QString, QString>> comandos = {
+            {l->DBoton1, l->Anadir1, "Añadir", "|Añadir entrada"},
+            {l->DBoton2, l->Editar1, "Editar", "|Editar entrada"},
+            {l->DBoton3, l->Borrar1, "Borrar", "|Borrar entrada"}};
+        for (const auto &[boton, item, texto, pista] : comandos) {
+            QCOMPARE(boton->text(), texto);
+            QCOMPARE(item->text(), texto);
+            QCOMPARE(hints::storedHint(boton), pista);
+            QVERIFY(boton->font().bold());
+            QVERIFY(!boton->icon().isNull());
+            QVERIFY(!item->icon().isNull());
+            QCOMPARE(boton->height(), 22);
+            QVERIFY(boton->toolTip().isEmpty());
+        }
+        QCOMPARE(l->DBoton1->width(), 129);
+        QCOMPARE(l->DBoton2->width(), 128);
+        QCOMPARE(l->DBoton3->width(), 120);
+        QCOMPARE(l->Menu->actions(), QList<QAction *>({l->Anadir1, l->Editar1, l->Borrar1}));
+        // Every caption fits its button.
+        for (QToolButton *b : {l->DBoton1, l->DBoton2, l->DBoton3})
+            QVERIFY(b->sizeHint().width() <= b->width());
+    });
+}
+
+void TstVLista::rejilla_data()
+{
+    QTest::addColumn<QStringList>("entradas");
+    QTest::addColumn<QStringList>("filas");
+    QTest::addColumn<bool>("disponibles");
+    QTest::newRow("empty: one blank row, nothing to edit or delete")
+        << QStringList() << QStringList({"|"}) << false;
+    QTest::newRow("one row per entry, the operator as stored")
+        << QStringList({"Zoe|600|MoviStar", "ana|a@b.c|Elige Compañia...", "Bea|1|Vodafone"})
+        << QStringList({"Zoe|MoviStar", "ana|Elige Compañia...", "Bea|Vodafone"}) << true;
+}
+
+void TstVLista::rejilla()
+{
+    QFETCH(QStringList, entradas);
+    QFETCH(QStringList, filas);
+    QFETCH(bool, disponibles);
+    arrancar(entradas);
+    conLista([&](TVLista *l) {
+        QCOMPARE(::filas(l->Direcciones), filas);
+        QVERIFY(l->DBoton1->isEnabled());
+        QVERIFY(l->Anadir1->isEnabled());
+        QCOMPARE(l->DBoton2->isEnabled(), disponibles);
+        QCOMPARE(l->DBoton3->isEnabled(), disponibles);
+        QCOMPARE(l->Editar1->isEnabled(), disponibles);
+        QCOMPARE(l->Borrar1->isEnabled(), disponibles);
+    });
+}
+
+void TstVLista::elegirConTecla_data()
+{
+    QTest::addColumn<int>("tecla");
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+    QTest::newRow("Space") << int(Qt::Key_Space);
+    QTest::newRow("Escape") << int(Qt::Key_Escape);
+    QTest::newRow("Backspace") << int(Qt::Key_Backspace);
+    QTest::newRow("a letter") << int(Qt::Key_P);
+    QTest::newRow("a digit") << int(Qt::Key_7);
+}
+
+void TstVLista::elegirConTecla()
+{
+    QFETCH(int, tecla);
+    arrancar(kTres);
+    bool abiertaTrasLaTecla = true;
+    conLista([&](TVLista *l) {
+        QTest::keyClick(l->Direcciones, Qt::Key_Down);
+        QTest::keyClick(l->Direcciones, Qt::Key_Down);
+        QTest::keyClick(l->Direcciones, Qt::Key(tecla));
+        abiertaTrasLaTecla = l->isVisible();
+    });
+    QVERIFY(!abiertaTrasLaTecla);
+    QCOMPARE(w->Edit1->text(), QStringLiteral("607333444"));
+    QCOMPARE(w->Combo->currentText(), QStringLiteral("Airtel"));
+    QCOMPARE(w->de_listin, quint8(1));
+    QCOMPARE(w->nombre_destinatario, QStringLiteral("Pepe"));
+    // The compose panel labelled the recipient box for the operator.
+    QCOMPARE(w->Label1->text(), QStringLiteral("Numero de telefono"));
+}
+
+void TstVLista::teclasQueSoloMueven_data()
+{
+    QTest::addColumn<int>("tecla");
+    QTest::addColumn<int>("fila"); // the current row afterwards, from row 2
+    QTest::newRow("Down") << int(Qt::Key_Down) << 3;
+    QTest::newRow("Up") << int(Qt::Key_Up) << 1;
+    QTest::newRow("Page Down") << int(Qt::Key_PageDown) << 3;
+    QTest::newRow("Page Up") << int(Qt::Key_PageUp) << 1;
+    QTest::newRow("Home") << int(Qt::Key_Home) << 1;
+    QTest::newRow("End") << int(Qt::Key_End) << 3;
+    QTest::newRow("Tab") << int(Qt::Key_Tab) << 2;
+}
+
+void TstVLista::teclasQueSoloMueven()
+{
+    QFETCH(int, tecla);
+    QFETCH(int, fila);
+    arrancar(kTres);
+    bool abierta = false;
+    int actual = -1;
+    conLista([&](TVLista *l) {
+        QTest::keyClick(l->Direcciones, Qt::Key_Down);
+        QTest::keyClick(l->Direcciones, Qt::Key(tecla));
+        abierta = l->isVisible();
+        actual = l->filaActual();
+    });
+    QVERIFY(abierta);
+    QCOMPARE(actual, fila);
+    QCOMPARE(w->de_listin, quint8(0));
+    QVERIFY(w->Edit1->text().isEmpty());
+}
+
+void TstVLista::elegirConDobleClic()
+{
+    arrancar(kTres);
+    bool abierta = true;
+    conLista([&](TVLista *l) {
+        QTableWidget *g = l->Direcciones;
+        // A double-click: a click, then the second press.
+        const QPoint celda = g->visualRect(g->model()->index(1, 1)).center();
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, celda);
+        QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, celda);
+        abierta = l->isVisible();
+    });
+    QVERIFY(!abierta);
+    QCOMPARE(w->Edit1->text(), QStringLiteral("luis@correo.es"));
+    QCOMPARE(w->Combo->currentText(), QStringLiteral("Sin Compañia"));
+    QCOMPARE(w->nombre_destinatario, QStringLiteral("Luis"));
+    QCOMPARE(w->de_listin, quint8(1));
+    QCOMPARE(w->Label1->text(), QStringLiteral("Dirección Correo"));
+}
+
+void TstVLista::elegirConListaVacia_data()
+{
+    QTest::addColumn<bool>("dobleClic");
+    QTest::newRow("a double-click") << true;
+    QTest::newRow("a character key") << false;
+}
+
+void TstVLista::elegirConListaVacia()
+{
+    QFETCH(bool, dobleClic);
+    arrancar();
+    w->Edit1->setText(QStringLiteral("600000000"));
+    w->nombre_destinatario = QStringLiteral("antes");
+    bool abierta = true;
+    conLista([&](TVLista *l) {
+        QTableWidget *g = l->Direcciones;
+        if (dobleClic)
+            QTest::mouseDClick(g->viewport(), Qt::LeftButton, {},
+                               g->visualRect(g->model()->index(0, 0)).center());
+        else
+            QTest::keyClick(g, Qt::Key_A);
+        abierta = l->isVisible();
+    });
+    QVERIFY(!abierta);
+    QCOMPARE(w->Edit1->text(), QStringLiteral("600000000"));
+    QCOMPARE(w->Combo->currentText(), QStringLiteral("Elige Compañia..."));
+    QCOMPARE(w->de_listin, quint8(0));
+    QCOMPARE(w->nombre_destinatario, QStringLiteral("antes"));
+}
+
+void TstVLista::elegirElPrimeroDeIgualNombre()
+{
+    arrancar({"Pepe|111|MoviStar", "Ana|0|", "Pepe|222|Airtel"});
+    // Picking the second Pepe's row gives the first Pepe's number and operator.
+    conLista([&](TVLista *l) {
+        l->Direcciones->setCurrentCell(2, 0);
+        QTest::keyClick(l->Direcciones, Qt::Key_Return);
+    });
+    QCOMPARE(w->Edit1->text(), QStringLiteral("111"));
+    QCOMPARE(w->Combo->currentText(), QStringLiteral("MoviStar"));
+
+    // Editar and Borrar on that row act on the second Pepe itself.
+    QString enElDialogo;
+    conLista([&](TVLista *l) {
+        l->Direcciones->setCurrentCell(2, 0);
+        conDetalles(
+            l, [&] { l->DBoton2->click(); },
+            [&](TVDetalles *d) {
+                enElDialogo = d->Edit2->text();
+                d->reject();
+            });
+        l->DBoton3->click();
+    });
+    QCOMPARE(enElDialogo, QStringLiteral("222"));
+    QCOMPARE(contenido(w->listin()), QStringList({"Pepe|111|MoviStar", "Ana|0|"}));
+}
+
+void TstVLista::elegirCompaniaCualquiera_data()
+{
+    QTest::addColumn<QString>("compania");
+    QTest::addColumn<QString>("rotulo");
+    QTest::addColumn<bool>("almacenar");
+    QTest::newRow("the prompt: an address") << "Elige Compañia..."
+                                            << "Dirección Correo" << true;
+    QTest::newRow("an operator in lower case: a number") << "airtel"
+                                                         << "Numero de telefono" << true;
+    QTest::newRow("AmenaPolis: a number, nothing to store") << "AmenaPolis"
+                                                            << "Numero de telefono" << false;
+    QTest::newRow("any other text: an address") << "Vodafone"
+                                                << "Dirección Correo" << true;
+}
+
+void TstVLista::elegirCompaniaCualquiera()
+{
+    QFETCH(QString, compania);
+    QFETCH(QString, rotulo);
+    QFETCH(bool, almacenar);
+    arrancar({"Eva|699|" + compania});
+    conLista([&](TVLista *l) { QTest::keyClick(l->Direcciones, Qt::Key_Space); });
+    // The text goes into the operator box unchanged, and the compose panel follows it.
+    QCOMPARE(w->Combo->currentText(), compania);
+    QCOMPARE(w->Label1->text(), rotulo);
+    QCOMPARE(w->Almacenar->isEnabled(), almacenar);
+    QCOMPARE(w->Edit1->text(), QStringLiteral("699"));
+}
+
+void TstVLista::cierreSinElegir()
+{
+    arrancar(kTres);
+    w->Edit1->setText(QStringLiteral("x@y.z"));
+    conLista([&](TVLista *l) { l->close(); });
+    QCOMPARE(w->Edit1->text(), QStringLiteral("x@y.z"));
+    QCOMPARE(w->de_listin, quint8(0));
+}
+
+void TstVLista::colorAlActivar()
+{
+    arrancar(kTres);
+    const qint32 nuevo = 0x3060a0;
+    QColor enDialogo, deNuevoEnLista;
+    conLista([&](TVLista *l) {
+        // The main window's colour changes while the phone book is open: the entry dialog
+        // takes it when it opens, the phone book when it is active again.
+        w->setColor(nuevo);
+        conDetalles(
+            l, [&] { l->DBoton1->click(); },
+            [&](TVDetalles *d) {
+                enDialogo = d->palette().color(QPalette::Window);
+                d->reject();
+            });
+        // A window manager gives the activation back; the offscreen platform leaves it.
+        l->activateWindow();
+        QTRY_COMPARE(l->palette().color(QPalette::Window), colores::aQColor(nuevo));
+        deNuevoEnLista = l->palette().color(QPalette::Window);
+    });
+    QCOMPARE(enDialogo, colores::aQColor(nuevo));
+    QCOMPARE(deNuevoEnLista, colores::aQColor(nuevo));
+}
+
+void TstVLista::rotacionNombraAlElegido()
+{
+    arrancar(kTres);
+    conLista([&](TVLista *l) { QTest::keyClick(l->Direcciones, Qt::Key_Return); });
+    m_p->modulos.timerTag = 1;
+    m_p->modulos.TimerTimer();
+    QCOMPARE(w->panel(0), QStringLiteral("Mensaje para Ana"));
+}
+
+void TstVLista::anadir_data()
+{
+    QTest::addColumn<bool>("menu");
+    QTest::newRow("the Añadir button") << false;
+    QTest::newRow("the Añadir menu item") << true;
+}
+
+void TstVLista::anadir()
+{
+    QFETCH(bool, menu);
+    arrancar(kTres);
+    QString titulo, nombre, destino, compania, rotulo;
+    int modo = -1;
+    bool fijo = false;
+    QStringList tras;
+    int filaTras = -1;
+    conLista([&](TVLista *l) {
+        l->Direcciones->setCurrentCell(1, 0);
+        conDetalles(
+            l, [&] { menu ? l->Anadir1->trigger() : l->DBoton1->click(); },
+            [&](TVDetalles *d) {
+                titulo = d->windowTitle();
+                nombre = d->Edit1->text();
+                destino = d->Edit2->text();
+                compania = d->combo->currentText();
+                rotulo = d->Label2->text();
+                modo = m_p->lista.Tag;
+                fijo = d->minimumSize() == QSize(354, 121) && d->maximumSize() == QSize(354, 121);
+                QTest::keyClicks(d->Edit1, QStringLiteral("Berta"));
+                d->combo->setCurrentIndex(d->combo->findText("MoviStar"));
+                QTest::keyClicks(d->Edit2, QStringLiteral("611222333"));
+                QTest::mouseClick(d->BitBtn1, Qt::LeftButton);
+            });
+        tras = filas(l->Direcciones);
+        filaTras = l->filaActual();
+    });
+    QCOMPARE(titulo, QStringLiteral("Introducir Datos"));
+    QVERIFY(nombre.isEmpty());
+    QVERIFY(destino.isEmpty());
+    QCOMPARE(compania, QStringLiteral("Elige Compañia..."));
+    QCOMPARE(rotulo, QStringLiteral("Dirección Correo"));
+    QCOMPARE(modo, 0);
+    QVERIFY(fijo);
+    // In name order; the grid refilled, its current row still row 2.
+    QCOMPARE(contenido(w->listin()),
+             QStringList({"Ana|600111222|MoviStar", "Berta|611222333|MoviStar",
+                          "Luis|luis@correo.es|Sin Compañia", "Pepe|607333444|Airtel"}));
+    QCOMPARE(tras,
+             QStringList({"Ana|MoviStar", "Berta|MoviStar", "Luis|Sin Compañia", "Pepe|Airtel"}));
+    QCOMPARE(filaTras, 2);
+    QCOMPARE(m_p->lista.Tag, 0);
+}
+
+void TstVLista::editar_data()
+{
+    QTest::addColumn<bool>("menu");
+    QTest::newRow("the Editar button") << false;
+    QTest::newRow("the Editar menu item") << true;
+}
+
+void TstVLista::editar()
+{
+    QFETCH(bool, menu);
+    arrancar(kTres);
+    QString titulo, nombre, destino, compania, rotulo;
+    int modo = -1;
+    QStringList tras;
+    conLista([&](TVLista *l) {
+        l->Direcciones->setCurrentCell(2, 0);
+        conDetalles(
+            l, [&] { menu ? l->Editar1->trigger() : l->DBoton2->click(); },
+            [&](TVDetalles *d) {
+                titulo = d->windowTitle();
+                nombre = d->Edit1->text();
+                destino = d->Edit2->text();
+                compania = d->combo->currentText();
+                rotulo = d->Label2->text();
+                modo = m_p->lista.Tag;
+                d->Edit1->setText(QStringLiteral("Abel"));
+                d->combo->setEditText(QStringLiteral("Sin Compañia"));
+                QTest::mouseClick(d->BitBtn1, Qt::LeftButton);
+            });
+        tras = filas(l->Direcciones);
+    });
+    QCOMPARE(titulo, QStringLiteral("Modificar Datos"));
+    QCOMPARE(nombre, QStringLiteral("Pepe"));
+    QCOMPARE(destino, QStringLiteral("607333444"));
+    QCOMPARE(compania, QStringLiteral("Airtel"));
+    // A stored Airtel entry is labelled for a number at once.
+    QCOMPARE(rotulo, QStringLiteral("Numero de telefono"));
+    QCOMPARE(modo, 3);
+    QCOMPARE(m_p->lista.Tag, 0);
+    // Changed in place: the new name does not move it.
+    QCOMPARE(contenido(w->listin()).last(), QStringLiteral("Abel|607333444|Sin Compañia"));
+    QCOMPARE(tras.last(), QStringLiteral("Abel|Sin Compañia"));
+}
+
+void TstVLista::cerrarSinGuardar_data()
+{
+    QTest::addColumn<QString>("como");
+    QTest::newRow("Cancelar") << "Cancelar";
+    QTest::newRow("Escape in the second field") << "Escape";
+    QTest::newRow("the close box") << "close";
+}
+
+void TstVLista::cerrarSinGuardar()
+{
+    QFETCH(QString, como);
+    arrancar(kTres);
+    QStringList tras, trasOculta;
+    conLista([&](TVLista *l) {
+        conDetalles(
+            l, [&] { l->DBoton2->click(); },
+            [&](TVDetalles *d) {
+                QTest::keyClicks(d->Edit1, QStringLiteral("cambiado"));
+                QTest::keyClicks(d->Edit2, QStringLiteral("99"));
+                // Something else changed the list meanwhile: every way of closing refills
+                // the grids.
+                w->listin().borrar(2);
+                if (como == "Cancelar")
+                    QTest::mouseClick(d->BitBtn2, Qt::LeftButton);
+                else if (como == "Escape")
+                    QTest::keyClick(d->Edit2, Qt::Key_Escape);
+                else
+                    d->close();
+                trasOculta = filas(m_p->lista.Direcciones);
+            });
+        tras = filas(l->Direcciones);
+    });
+    QCOMPARE(contenido(w->listin()), QStringList({kTres[0], kTres[2]}));
+    QCOMPARE(tras, QStringList({"Ana|MoviStar", "Pepe|Airtel"}));
+    QCOMPARE(trasOculta, tras);
+}
+
+void TstVLista::aceptarConEnter()
+{
+    arrancar();
+    conLista([&](TVLista *l) {
+        conDetalles(
+            l, [&] { l->DBoton1->click(); },
+            [&](TVDetalles *d) {
+                d->combo->lineEdit()->clear();
+                QTest::keyClicks(d->combo->lineEdit(), QStringLiteral("MOVISTAR"));
+                QTest::keyClicks(d->Edit1, QStringLiteral("Rosa"));
+                QTest::keyClicks(d->Edit2, QStringLiteral("600"));
+                // The filter of the number field lets Enter reach the default button.
+                QTest::keyClick(d->Edit2, Qt::Key_Return);
+            });
+    });
+    QCOMPARE(contenido(w->listin()), QStringList({"Rosa|600|MOVISTAR"}));
+}
+
+void TstVLista::cortaA50()
+{
+    arrancar();
+    conLista([&](TVLista *l) {
+        conDetalles(
+            l, [&] { l->DBoton1->click(); },
+            [&](TVDetalles *d) {
+                QTest::keyClicks(d->Edit1, QString(60, 'n'));
+                QTest::keyClicks(d->Edit2, QString(70, 'd'));
+                d->combo->setEditText(QString(55, 'c'));
+                QTest::mouseClick(d->BitBtn1, Qt::LeftButton);
+            });
+    });
+    QCOMPARE(w->listin().cuenta(), 1);
+    QCOMPARE(w->listin().entrada(1),
+             (TEntrada{QString(50, 'n'), QString(50, 'd'), QString(50, 'c')}));
+}
+
+void TstVLista::borrar_data()
+{
+    QTest::addColumn<bool>("menu");
+    QTest::newRow("the Borrar button") << false;
+    QTest::newRow("the Borrar menu item") << true;
+}
+
+void TstVLista::borrar()
+{
+    QFETCH(bool, menu);
+    arrancar({"Ana|1|", "Bea|2|"});
+    QStringList trasUno, trasDos;
+    bool disponible = true;
+    conLista([&](TVLista *l) {
+        auto borrar = [&] { menu ? l->Borrar1->trigger() : l->DBoton3->click(); };
+        l->Direcciones->setCurrentCell(1, 0);
+        borrar();
+        trasUno = filas(l->Direcciones);
+        borrar();
+        trasDos = filas(l->Direcciones);
+        disponible = l->DBoton3->isEnabled() || l->Borrar1->isEnabled() ||
+                     l->DBoton2->isEnabled() || l->Editar1->isEnabled();
+    });
+    QCOMPARE(trasUno, QStringList({"Ana|"}));
+    QCOMPARE(trasDos, QStringList({"|"}));
+    QVERIFY(!disponible);
+    QVERIFY(w->listin().vacio());
+}
+
+void TstVLista::rotuloDelSegundoCampo_data()
+{
+    QTest::addColumn<QString>("escrito"); // typed into the operator box
+    QTest::addColumn<QString>("rotulo");
+    QTest::newRow("movistar in lower case") << "movistar"
+                                            << "Numero de telefono";
+    QTest::newRow("AirTel in mixed case") << "AirTel"
+                                          << "Numero de telefono";
+    QTest::newRow("AmenaPolis is not a phone operator here") << "AmenaPolis"
+                                                             << "Dirección Correo";
+    QTest::newRow("a longer text") << "MoviStar2"
+                                   << "Dirección Correo";
+}
+
+void TstVLista::rotuloDelSegundoCampo()
+{
+    QFETCH(QString, escrito);
+    QFETCH(QString, rotulo);
+    arrancar();
+    QString visto, pista;
+    conLista([&](TVLista *l) {
+        conDetalles(
+            l, [&] { l->DBoton1->click(); },
+            [&](TVDetalles *d) {
+                d->combo->lineEdit()->clear();
+                QTest::keyClicks(d->combo->lineEdit(), escrito);
+                visto = d->Label2->text();
+                pista = hints::storedHint(d->Edit2);
+                QTest::keyClicks(d->Edit1, QStringLiteral("Eva"));
+                QTest::mouseClick(d->BitBtn1, Qt::LeftButton);
+            });
+    });
+    QCOMPARE(visto, rotulo);
+    QCOMPARE(pista, rotulo == "Numero de telefono"
+                        ? QStringLiteral("|Numero de telefono a quien quiere enviar el mensaje")
+                        : QStringLiteral("|Correo electronico del destinatario"));
+    // Stored as typed.
+    QCOMPARE(w->listin().entrada(1).compania, escrito);
+}
+
+void TstVLista::filtroDelSegundoCampo_data()
+{
+    QTest::addColumn<int>("item"); // picked from the operator box's list; -1: none
+    QTest::addColumn<QString>("tecleado");
+    QTest::addColumn<QString>("queda");
+    QTest::newRow("MoviStar: digits only, nine at most") << 1 << "6a0 0+1-2.3x45678999"
+                                                         << "600123456";
+    QTest::newRow("Airtel: Backspace works") << 2 << "611\b2"
+                                             << "612";
+    QTest::newRow("Sin Compañia: anything") << 0 << "ana+1@correo.es"
+                                            << "ana+1@correo.es";
+    QTest::newRow("no operator chosen: anything, no limit") << -1 << "12345678901234567890x"
+                                                            << "12345678901234567890x";
+}
+
+void TstVLista::filtroDelSegundoCampo()
+{
+    QFETCH(int, item);
+    QFETCH(QString, tecleado);
+    QFETCH(QString, queda);
+    arrancar();
+    QString texto;
+    conLista([&](TVLista *l) {
+        conDetalles(
+            l, [&] { l->DBoton1->click(); },
+            [&](TVDetalles *d) {
+                if (item >= 0)
+                    d->combo->setCurrentIndex(item);
+                for (const QChar c : tecleado) {
+                    if (c == QLatin1Char('\b'))
+                        QTest::keyClick(d->Edit2, Qt::Key_Backspace);
+                    else
+                        QTest::keyClick(d->Edit2, c.toLatin1());
+                }
+                texto = d->Edit2->text();
+                d->reject();
+            });
+    });
+    QCOMPARE(texto, queda);
+}
+
+void TstVLista::filtroNoCortaLoQueHay()
+{
+    arrancar({"Ana|600111222333|MoviStar"});
+    QString trasDigito, trasBorrar, trasCambio;
+    conLista([&](TVLista *l) {
+        conDetalles(
+            l, [&] { l->DBoton2->click(); },
+            [&](TVDetalles *d) {
+                // Twelve digits from the stored entry stay; a further digit is refused.
+                QTest::keyClick(d->Edit2, '4');
+                trasDigito = d->Edit2->text();
+                d->Edit2->end(false);
+                QTest::keyClick(d->Edit2, Qt::Key_Backspace);
+                trasBorrar = d->Edit2->text();
+                d->reject();
+            });
+        // Text typed as an address stays when the operator changes to a phone operator.
+        conDetalles(
+            l, [&] { l->DBoton1->click(); },
+            [&](TVDetalles *d) {
+                QTest::keyClicks(d->Edit2, QStringLiteral("eva@correo.es"));
+                d->combo->setCurrentIndex(1);
+                QTest::keyClick(d->Edit2, 'x');
+                QTest::keyClick(d->Edit2, '5');
+                trasCambio = d->Edit2->text();
+                d->reject();
+            });
+    });
+    QCOMPARE(trasDigito, QStringLiteral("600111222333"));
+    QCOMPARE(trasBorrar, QStringLiteral("60011122233"));
+    QCOMPARE(trasCambio, QStringLiteral("eva@correo.es"));
+}
+
+void TstVLista::resaltadoEnElDialogo()
+{
+    arrancar();
+    QColor alAbrir, enNombre, comboAlSalir;
+    conLista([&](TVLista *l) {
+        conDetalles(
+            l, [&] { l->DBoton1->click(); },
+            [&](TVDetalles *d) {
+                // The operator box has the focus first.
+                QTRY_COMPARE(QApplication::focusWidget(), d->combo);
+                alAbrir = d->combo->palette().color(QPalette::Base);
+                d->Edit1->setFocus(Qt::TabFocusReason);
+                enNombre = d->Edit1->palette().color(QPalette::Base);
+                comboAlSalir = d->combo->palette().color(QPalette::Base);
+                d->reject();
+            });
+    });
+    QCOMPARE(alAbrir, colores::aQColor(colores::kResaltado));
+    QCOMPARE(enNombre, colores::aQColor(colores::kResaltado));
+    QCOMPARE(comboAlSalir, colores::aQColor(colores::kVentanaSistema));
+}
+
+void TstVLista::reinicioConservaLoHecho()
+{
+    arrancar();
+    auto anadir = [&](TVLista *l, const QString &nombre, int item, const QString &destino) {
+        conDetalles(
+            l, [&] { l->DBoton1->click(); },
+            [&](TVDetalles *d) {
+                teclear(d->Edit1, nombre);
+                if (item >= 0)
+                    d->combo->setCurrentIndex(item);
+                QTest::keyClicks(d->Edit2, destino);
+                QTest::mouseClick(d->BitBtn1, Qt::LeftButton);
+            });
+    };
+    conLista([&](TVLista *l) {
+        anadir(l, "Zoe", 1, "600111222");
+        anadir(l, "ana", 0, "ana@correo.es");
+        anadir(l, "Ñoño", -1, "n@n.es");
+        anadir(l, "Borja", 2, "611");
+        // A changed name stays where it is.
+        l->Direcciones->setCurrentCell(0, 0);
+        conDetalles(
+            l, [&] { l->DBoton2->click(); },
+            [&](TVDetalles *d) {
+                d->Edit1->setText("zz");
+                QTest::mouseClick(d->BitBtn1, Qt::LeftButton);
+            });
+    });
+    const QStringList hecho = contenido(w->listin());
+    QCOMPARE(hecho,
+             QStringList({"zz|611|Airtel", "Zoe|600111222|MoviStar",
+                          "ana|ana@correo.es|Sin Compañia", "Ñoño|n@n.es|Elige Compañia..."}));
+    QVERIFY(w->close());
+    m_p.reset();
+    QCOMPARE(QFileInfo(m_dir->filePath("nombres.txt")).size(), 4 * 153);
+
+    arrancar();
+    QCOMPARE(contenido(w->listin()), hecho);
+    conLista([&](TVLista *l) {
+        QCOMPARE(filas(l->Direcciones),
+                 QStringList(
+                     {"zz|Airtel", "Zoe|MoviStar", "ana|Sin Compañia", "Ñoño|Elige Compañia..."}));
+    });
+}
+
+void TstVLista::borrarTodoYCerrar()
+{
+    arrancar(kTres);
+    conLista([&](TVLista *l) {
+        for (int i = 0; i < 3; ++i)
+            l->DBoton3->click();
+    });
+    QVERIFY(w->close());
+    m_p.reset();
+    // The deleted entries do not come back.
+    QCOMPARE(QFileInfo(m_dir->filePath("nombres.txt")).size(), 0);
+    arrancar();
+    QVERIFY(w->listin().vacio());
+}
+
+void TstVLista::cierreFallido()
+{
+    arrancar();
+    QVERIFY(QDir().mkpath(m_dir->filePath("nombres.txt")));
+    w->listin().insertar_entrada(entrada("Ana|600|MoviStar"));
+    test::BoxSeen caja;
+    test::answerNextBox(w, caja);
+    QVERIFY(!w->close());
+    QVERIFY(caja.seen);
+    QCOMPARE(caja.text, QStringLiteral("File access denied."));
+    QCOMPARE(caja.icon, QMessageBox::Critical);
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->listin().cuenta(), 1);
+    // The settings come after the phone book and were not written.
+    QVERIFY(!QFileInfo::exists(m_dir->filePath("sms.ini")));
+
+    // The next request tries again.
+    QVERIFY(QDir(m_dir->filePath("nombres.txt")).removeRecursively());
+    QVERIFY(w->close());
+    QCOMPARE(test::readFile(m_dir->filePath("nombres.txt")), fichero({"Ana|600|MoviStar"}));
+}
+
+void TstVLista::cierreFallidoConservaElFichero()
+{
+    arrancar(kTres);
+    const QByteArray antes = test::readFile(m_dir->filePath("nombres.txt"));
+    conLista([&](TVLista *l) {
+        for (const char *n : {"Berta", "Carla", "Dora"})
+            conDetalles(
+                l, [&] { l->DBoton1->click(); },
+                [&](TVDetalles *d) {
+                    QTest::keyClicks(d->Edit1, n);
+                    QTest::mouseClick(d->BitBtn1, Qt::LeftButton);
+                });
+    });
+
+    // A file size limit stands in for a full disk.
+    rlimit limite;
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &limite), 0);
+    const rlimit normal = limite;
+    limite.rlim_cur = 4 * 153;
+    test::BoxSeen caja;
+    test::answerNextBox(w, caja);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limite), 0);
+    const bool cerrada = w->close();
+    setrlimit(RLIMIT_FSIZE, &normal);
+
+    QVERIFY(!cerrada);
+    QVERIFY(caja.seen);
+    QCOMPARE(caja.text, QStringLiteral("Disk full."));
+    QCOMPARE(test::readFile(m_dir->filePath("nombres.txt")), antes);
+    QVERIFY(w->close());
+    QCOMPARE(QFileInfo(m_dir->filePath("nombres.txt")).size(), 6 * 153);
+}
+
+void TstVLista::posicionesGuardadas()
+{
+    arrancar(kTres);
+    conLista([&](TVLista *l) {
+        conDetalles(
+            l, [&] { l->DBoton1->click(); }, [&](TVDetalles *d) { d->reject(); });
+    });
+    QSettings ini(FormPlacement::fileName(), QSettings::IniFormat);
+    const QStringList grupos = ini.childGroups();
+    QVERIFY(grupos.contains("listin"));
+    QVERIFY(grupos.contains("detalles"));
+}
+
+QTEST_MAIN(TstVLista)
+#include "tst_vlista.moc"
