@@ -1,0 +1,95 @@
+// Phone book sizes against the time to load and save "nombres.txt" and to fill the phone
+// book window's grid: in a new window (fill) and again in the same one (refill). The save
+// includes flushing the file to disk. Run on demand:
+//   cmake --build build --target bench_listin && ./build/bench/bench_listin
+#include "core/Programa.h"
+#include "phonebook/Listin.h"
+#include "phonebook/TVLista.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+using namespace pulsara;
+
+namespace
+{
+
+// The best of a few runs, in milliseconds.
+double medir(const std::function<void()> &preparar, const std::function<void()> &medido)
+{
+    double mejor = 1e300;
+    for (int i = 0; i < 5; ++i) {
+        preparar();
+        QElapsedTimer t;
+        t.start();
+        medido();
+        mejor = std::min(mejor, t.nsecsElapsed() / 1e6);
+    }
+    return mejor;
+}
+
+TEntrada entradaDePrueba(int i)
+{
+    return TEntrada::crear(QStringLiteral("Persona número %1").arg(i, 6, 10, QLatin1Char('0')),
+                           QStringLiteral("6%1").arg(i, 8, 10, QLatin1Char('0')),
+                           i % 3 == 0 ? QStringLiteral("MoviStar")
+                                      : QStringLiteral("Sin Compañia"));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
+    Programa::prepararAplicacion();
+
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath(QStringLiteral("nombres.txt"));
+    Programa programa(dir.path());
+    TVPrincipal &principal = programa.principal;
+
+    std::printf("%8s %9s %9s %9s %9s %9s %9s\n", "entries", "load", "save", "fill", "refill",
+                "load/1k", "save/1k");
+    std::printf("%8s %9s %9s %9s %9s %9s %9s\n", "", "ms", "ms", "ms", "ms", "ms", "ms");
+    for (const int n : {1000, 10000, 100000}) {
+        Listin origen;
+        for (int i = 0; i < n; ++i)
+            origen.anadir(entradaDePrueba(i));
+        origen.salvar(ruta);
+
+        const double guardar = medir([] {}, [&] { origen.salvar(ruta); });
+        Listin cargada;
+        const double cargar = medir([&] { cargada = Listin(); }, [&] { cargada.cargar(ruta); });
+        if (cargada.cuenta() != n)
+            qFatal("loaded %d of %d entries", cargada.cuenta(), n);
+
+        principal.listin() = cargada;
+        std::unique_ptr<TVLista> ventana;
+        // A new window each time: the first fill makes every cell.
+        const double llenar = medir(
+            [&] {
+                ventana.reset();
+                principal.listin() = Listin();
+                ventana = std::make_unique<TVLista>(principal);
+                principal.listin() = cargada;
+            },
+            [&] { ventana->actualizar(); });
+        // The same window again, as after each change: the cells are there already.
+        const double rellenar = medir([] {}, [&] { ventana->actualizar(); });
+        ventana.reset();
+        principal.listin() = Listin();
+
+        std::printf("%8d %9.1f %9.1f %9.1f %9.1f %9.2f %9.2f\n", n, cargar, guardar, llenar,
+                    rellenar, cargar * 1000 / n, guardar * 1000 / n);
+    }
+    return 0;
+}
