@@ -157,7 +157,6 @@ void TstVLista::initTestCase()
 
 void TstVLista::init()
 {
-    QFile::remove(FormPlacement::fileName());
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
 }
@@ -1001,6 +1000,12 @@ void TstVLista::cierreFallidoConservaElFichero()
 
 void TstVLista::posicionesGuardadas()
 {
+    {
+        // Other tests share the placement file: take out only this test's two sections.
+        QSettings ini(FormPlacement::fileName(), QSettings::IniFormat);
+        ini.remove("listin");
+        ini.remove("detalles");
+    }
     arrancar(kTres);
     conLista([&](TVLista *l) {
         conDetalles(
