@@ -4,14 +4,14 @@
 
 #include <QString>
 
-namespace pulsara {
+namespace pulsara
+{
 
 // The state the whole program shares: the mail account, the message in hand, the
 // characters still free in the compose box, and whether the user has chosen to quit
 // while a connection was open. The main window owns it and hands it by reference to
 // the windows that need it.
-struct Estado
-{
+struct Estado {
     QString servidor;
     QString usuario;
     QString nombre_remitente;

@@ -2,7 +2,8 @@
 
 #include <QString>
 
-namespace pulsara {
+namespace pulsara
+{
 
 // A text of at most N characters: storing a longer one keeps its first N.
 inline QString cut(const QString &text, int capacity)
@@ -11,8 +12,7 @@ inline QString cut(const QString &text, int capacity)
 }
 
 // One message: the address it goes to and its text.
-struct TMensaje
-{
+struct TMensaje {
     static constexpr int kCapacidadDestinatario = 50;
     static constexpr int kCapacidadMensaje = 160;
 

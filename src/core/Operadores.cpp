@@ -1,6 +1,7 @@
 #include "core/Operadores.h"
 
-namespace pulsara::operadores {
+namespace pulsara::operadores
+{
 
 QString mayusculas(const QString &texto)
 {
@@ -35,8 +36,9 @@ QString etiquetaDestinatario(Clase clase)
 
 QString pistaDestinatario(Clase clase)
 {
-    return esTelefono(clase) ? QStringLiteral("|Numero de telefono a quien quiere enviar el mensaje")
-                             : QStringLiteral("|Correo electronico del destinatario");
+    return esTelefono(clase)
+               ? QStringLiteral("|Numero de telefono a quien quiere enviar el mensaje")
+               : QStringLiteral("|Correo electronico del destinatario");
 }
 
 QString direccion(Clase clase, const QString &destinatario)

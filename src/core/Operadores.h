@@ -5,7 +5,8 @@
 
 // What follows from the operator chosen in the compose panel: the kind of recipient,
 // the address a mail goes to, and how long a message may be.
-namespace pulsara::operadores {
+namespace pulsara::operadores
+{
 
 inline const QString kSinCompania = QStringLiteral("Sin Compañia");
 inline const QString kIndicacion = QStringLiteral("Elige Compañia...");
@@ -22,8 +23,8 @@ QString mayusculas(const QString &texto);
 Clase clasificar(const QString &textoCompania);
 bool esTelefono(Clase clase);
 
-QString etiquetaDestinatario(Clase clase);  // "Numero de telefono" / "Dirección Correo"
-QString pistaDestinatario(Clase clase);     // the stored hint, with its bar
+QString etiquetaDestinatario(Clase clase); // "Numero de telefono" / "Dirección Correo"
+QString pistaDestinatario(Clase clase);    // the stored hint, with its bar
 
 // The address a message goes to: the gateway address for MoviStar and Airtel, the text
 // as typed for the rest. Not yet cut to capacity.

@@ -13,7 +13,8 @@ static void registrarRecursos()
     Q_INIT_RESOURCE(pulsara);
 }
 
-namespace pulsara {
+namespace pulsara
+{
 
 void Programa::prepararAplicacion()
 {

@@ -4,7 +4,8 @@
 #include "core/TVPrincipal.h"
 #include "phonebook/TVLista.h"
 
-namespace pulsara {
+namespace pulsara
+{
 
 // The program's three windows, made in their order: the main window, the data module,
 // then the hidden phone book window.

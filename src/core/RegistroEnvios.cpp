@@ -5,7 +5,8 @@
 
 #include <QRegularExpression>
 
-namespace pulsara::registro {
+namespace pulsara::registro
+{
 
 QString formatoHora(const QLocale &locale)
 {
@@ -20,10 +21,9 @@ QByteArray entrada(const TMensaje &mensaje, const QDateTime &cuando, const QLoca
 {
     const QString fecha = locale.toString(cuando.date(), QLocale::ShortFormat);
     const QString hora = locale.toString(cuando.time(), formatoHora(locale));
-    const QString texto = QStringLiteral("El dia ") + fecha + QStringLiteral(" a las ") + hora
-                          + QStringLiteral(" envio el siguiente mensaje a ")
-                          + mensaje.destinatario + QStringLiteral(":\r\n") + mensaje.mensaje
-                          + QStringLiteral("\r\n\r\n");
+    const QString texto = QStringLiteral("El dia ") + fecha + QStringLiteral(" a las ") + hora +
+                          QStringLiteral(" envio el siguiente mensaje a ") + mensaje.destinatario +
+                          QStringLiteral(":\r\n") + mensaje.mensaje + QStringLiteral("\r\n\r\n");
     return cp1252::encode(texto);
 }
 

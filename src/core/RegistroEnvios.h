@@ -9,7 +9,8 @@
 
 // The send log "mensajes.log": three lines for every message the mail server accepted,
 // appended, in Windows-1252 with CR LF line ends.
-namespace pulsara::registro {
+namespace pulsara::registro
+{
 
 inline const QString kFichero = QStringLiteral("mensajes.log");
 

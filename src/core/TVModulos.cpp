@@ -8,7 +8,8 @@
 #include <QColorDialog>
 #include <QStatusBar>
 
-namespace pulsara {
+namespace pulsara
+{
 
 TVModulos::TVModulos(TVPrincipal &principal) : QObject(&principal), m_principal(principal)
 {
@@ -56,7 +57,8 @@ void TVModulos::TimerTimer()
         timerTag = 1;
     } else {
         if (m_principal.de_listin == 1)
-            m_principal.setPanel(0, QStringLiteral("Mensaje para ") + m_principal.nombre_destinatario);
+            m_principal.setPanel(0,
+                                 QStringLiteral("Mensaje para ") + m_principal.nombre_destinatario);
         timerTag = 0;
     }
 }

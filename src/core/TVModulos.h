@@ -9,7 +9,8 @@
 
 class QColorDialog;
 
-namespace pulsara {
+namespace pulsara
+{
 
 class TVPrincipal;
 

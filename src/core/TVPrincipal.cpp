@@ -31,9 +31,11 @@
 #include <QToolButton>
 #include <QWindow>
 
-namespace pulsara {
+namespace pulsara
+{
 
-namespace {
+namespace
+{
 
 constexpr int kAnchoCliente = 384;
 constexpr int kAltoCliente = 217;
@@ -52,8 +54,9 @@ TVPrincipal::TVPrincipal(const QString &carpeta)
     setObjectName(QStringLiteral("VPrincipal"));
     setWindowTitle(QStringLiteral("Pulsara"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/pulsara.png")));
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
     crearControles();
     crearMenus();
     enlazar();
@@ -116,8 +119,9 @@ void TVPrincipal::crearControles()
         hints::setHint(b, pista);
         return b;
     };
-    Boton1 = boton("Boton1", QStringLiteral("Config."), QStringLiteral("|Configuración del Programa"),
-                   imagenes::glifo(QStringLiteral("config")), 0, 97);
+    Boton1 =
+        boton("Boton1", QStringLiteral("Config."), QStringLiteral("|Configuración del Programa"),
+              imagenes::glifo(QStringLiteral("config")), 0, 97);
     Boton2 = boton("Boton2", QStringLiteral("Enviar"), QStringLiteral("|Enviar Mensaje"),
                    imagenes::glifo(QStringLiteral("enviar"), true), 97, 96);
     Boton3 = boton("Boton3", QStringLiteral("Enviar Alm."),
@@ -144,8 +148,8 @@ void TVPrincipal::crearControles()
     Combo->setLineEdit(new LineEdit(Combo));
     Combo->setInsertPolicy(QComboBox::NoInsert);
     Combo->setCompleter(nullptr);
-    Combo->addItems({operadores::kSinCompania, QStringLiteral("MoviStar"),
-                     QStringLiteral("Airtel"), QStringLiteral("AmenaPolis")});
+    Combo->addItems({operadores::kSinCompania, QStringLiteral("MoviStar"), QStringLiteral("Airtel"),
+                     QStringLiteral("AmenaPolis")});
     Combo->setCurrentIndex(-1);
     Combo->setEditText(operadores::kIndicacion);
     Combo->setGeometry(8, 64, 121, 21);
@@ -176,9 +180,9 @@ void TVPrincipal::crearControles()
     };
     lista = botonImagen("lista", QStringLiteral("Listín"), QStringLiteral("|Listín telefonico"),
                         imagenes::glifo(QStringLiteral("listin")), 32, 89);
-    Almacenar = botonImagen("Almacenar", QStringLiteral("Almacenar"),
-                            QStringLiteral("|Almacenar mensaje"),
-                            imagenes::glifo(QStringLiteral("almacenar"), true), 142, 91);
+    Almacenar =
+        botonImagen("Almacenar", QStringLiteral("Almacenar"), QStringLiteral("|Almacenar mensaje"),
+                    imagenes::glifo(QStringLiteral("almacenar"), true), 142, 91);
     Borrar = botonImagen("Borrar", QStringLiteral("Borrar"), QStringLiteral("|Borrar el mensaje"),
                          imagenes::glifo(QStringLiteral("borrar")), 256, 89);
 
@@ -222,13 +226,13 @@ void TVPrincipal::crearMenus()
     QMenu *mensaje = Menuprincipal->addMenu(QStringLiteral("&Mensaje"));
     mensaje->setObjectName(QStringLiteral("Mensaje1"));
     MEM = item(mensaje, "MEM", QStringLiteral("Enviar Mensaje"), imagenes::imagen(1));
-    MEMA = item(mensaje, "MEMA", QStringLiteral("Enviar Mensajes Almacenados"),
-                imagenes::imagen(0));
+    MEMA =
+        item(mensaje, "MEMA", QStringLiteral("Enviar Mensajes Almacenados"), imagenes::imagen(0));
     mensaje->addSeparator();
     MAM = item(mensaje, "MAM", QStringLiteral("Almacenar Mensajes"), imagenes::imagen(4));
     mensaje->addSeparator();
-    MEdicion = item(mensaje, "MEdicion", QStringLiteral("Editar/Borrar Mensajes Almacenados"),
-                    QIcon());
+    MEdicion =
+        item(mensaje, "MEdicion", QStringLiteral("Editar/Borrar Mensajes Almacenados"), QIcon());
 
     QMenu *utilidades = Menuprincipal->addMenu(QStringLiteral("&Utilidades"));
     utilidades->setObjectName(QStringLiteral("Utilidades1"));
@@ -328,8 +332,7 @@ void TVPrincipal::FormCloseQuery(bool &canClose)
     grabar_sms();
     if (m_modulos && m_modulos->conectado()) {
         const auto respuesta = boxes::show(
-            this,
-            QStringLiteral("Estoy enviando mensajes, ¿De verdad quieres Salir del Programa?"),
+            this, QStringLiteral("Estoy enviando mensajes, ¿De verdad quieres Salir del Programa?"),
             QStringLiteral("Información del programa"), QMessageBox::Information,
             QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
         if (respuesta == QMessageBox::Yes)

@@ -17,7 +17,8 @@ class QStatusBar;
 class QToolBar;
 class QToolButton;
 
-namespace pulsara {
+namespace pulsara
+{
 
 class FocusTracker;
 class HintTracker;

@@ -14,15 +14,16 @@
 
 #include <QComboBox>
 
-namespace pulsara {
+namespace pulsara
+{
 
-namespace {
+namespace
+{
 
 const QString kInformacion = QStringLiteral("Información del Programa");
 
 // Clears a flag when the scope ends, however it ends.
-struct Bandera
-{
+struct Bandera {
     explicit Bandera(bool &b) : ref(b) { ref = true; }
     ~Bandera() { ref = false; }
     bool &ref;
@@ -30,7 +31,8 @@ struct Bandera
 
 } // namespace
 
-const QUrl TVPrincipal::kPasarelaWeb(QStringLiteral("http://www.amenapolis.com/sms-cgi/sendsms.pl"));
+const QUrl
+    TVPrincipal::kPasarelaWeb(QStringLiteral("http://www.amenapolis.com/sms-cgi/sendsms.pl"));
 
 void TVPrincipal::avisoAirtel()
 {
@@ -38,12 +40,12 @@ void TVPrincipal::avisoAirtel()
         return;
     const QString texto =
         QStringLiteral("¡AVISO!, Para que los mensajes sean recibidos a los telefonos moviles de "
-                       "Airtel, el usuario")
-        + QString(10, QLatin1Char(' '))
-        + QStringLiteral("debe tener el servicio de AirtelNet y enviar los mensajes utilizando "
-                         "dicha cuenta.")
-        + QLatin1Char('\r') + QString(43, QLatin1Char(' '))
-        + QStringLiteral("¿Deseas ver otra vez el aviso?");
+                       "Airtel, el usuario") +
+        QString(10, QLatin1Char(' ')) +
+        QStringLiteral("debe tener el servicio de AirtelNet y enviar los mensajes utilizando "
+                       "dicha cuenta.") +
+        QLatin1Char('\r') + QString(43, QLatin1Char(' ')) +
+        QStringLiteral("¿Deseas ver otra vez el aviso?");
     const auto respuesta = boxes::show(this, texto, kInformacion, QMessageBox::Information,
                                        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (respuesta == QMessageBox::No)
@@ -137,8 +139,7 @@ void TVPrincipal::conectar()
         return;
     }
     try {
-        m_modulos->SMTP.connectToHost(m_estado.servidor, m_modulos->puertoSmtp(),
-                                      m_estado.usuario);
+        m_modulos->SMTP.connectToHost(m_estado.servidor, m_modulos->puertoSmtp(), m_estado.usuario);
     } catch (const pulsara::Error &e) {
         if (e.text() == SmtpClient::kNullRemoteAddress)
             boxes::show(this, QStringLiteral("Servidor no Encontrado"),

@@ -2,9 +2,11 @@
 
 #include <array>
 
-namespace pulsara::cp1252 {
+namespace pulsara::cp1252
+{
 
-namespace {
+namespace
+{
 
 // 0x80..0x9F; the undefined positions keep their C1 control.
 constexpr std::array<char16_t, 32> kHigh = {

@@ -6,7 +6,8 @@
 // Windows-1252, the character set of every file and of the wire. Each character is one
 // byte; the five bytes the code page leaves undefined map to the matching C1 controls,
 // so any byte sequence reads and writes back unchanged.
-namespace pulsara::cp1252 {
+namespace pulsara::cp1252
+{
 
 QString decode(const QByteArray &bytes);
 QString decode(const char *data, int size);

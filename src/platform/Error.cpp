@@ -1,6 +1,7 @@
 #include "platform/Error.h"
 
-namespace pulsara {
+namespace pulsara
+{
 
 qint32 toInt32(const QString &text)
 {

@@ -3,7 +3,8 @@
 #include <QString>
 #include <exception>
 
-namespace pulsara {
+namespace pulsara
+{
 
 // An error that carries the text the user is shown. Every failure the program reports
 // through the standard error box is one of these.

@@ -9,9 +9,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace pulsara {
+namespace pulsara
+{
 
-namespace {
+namespace
+{
 
 [[noreturn]] void fail()
 {
@@ -158,11 +160,11 @@ void replaceFile(const QString &target, const QByteArray &data)
     // A file reached through a symbolic link is replaced where it really lies, so the
     // link stays a link.
     const QFileInfo linkInfo(target);
-    const QString path = linkInfo.isSymLink() && linkInfo.exists() ? linkInfo.canonicalFilePath()
-                                                                   : target;
+    const QString path =
+        linkInfo.isSymLink() && linkInfo.exists() ? linkInfo.canonicalFilePath() : target;
     const QFileInfo info(path);
-    QByteArray tmpl = native(info.absolutePath() + QLatin1Char('/') + QLatin1Char('.')
-                             + info.fileName() + QStringLiteral(".XXXXXX"));
+    QByteArray tmpl = native(info.absolutePath() + QLatin1Char('/') + QLatin1Char('.') +
+                             info.fileName() + QStringLiteral(".XXXXXX"));
     const int fd = ::mkstemp(tmpl.data());
     if (fd < 0)
         fail();
@@ -173,8 +175,8 @@ void replaceFile(const QString &target, const QByteArray &data)
             fail();
         // Keep the permissions of the file being replaced, or the usual ones for a new file.
         struct stat st;
-        const mode_t mode = ::stat(native(path).constData(), &st) == 0 ? (st.st_mode & 07777)
-                                                                       : 0644;
+        const mode_t mode =
+            ::stat(native(path).constData(), &st) == 0 ? (st.st_mode & 07777) : 0644;
         ::fchmod(fd, mode);
         closed = true;
         if (::close(fd) != 0)

@@ -8,16 +8,17 @@
 // File access in which every step is checked: a failing open, read, write, seek or close
 // throws IoError with the matching code. A read that finds fewer bytes than asked for is
 // "Read beyond end of file".
-namespace pulsara {
+namespace pulsara
+{
 
 class RawFile
 {
 public:
     enum class Mode {
-        ReadOnly,     // an existing file, for reading
-        ReadWrite,    // an existing file, for reading and writing
-        Create,       // created anew for reading and writing; an existing file is emptied
-        Append,       // created if missing; every write goes to the end
+        ReadOnly,  // an existing file, for reading
+        ReadWrite, // an existing file, for reading and writing
+        Create,    // created anew for reading and writing; an existing file is emptied
+        Append,    // created if missing; every write goes to the end
     };
 
     RawFile() = default;
@@ -31,8 +32,8 @@ public:
     qint64 size() const;
     qint64 pos() const;
     void seek(qint64 offset);
-    QByteArray read(qint64 count);  // exactly count bytes or IoError(ReadBeyondEnd)
-    QByteArray readAll();           // from the current position to the end
+    QByteArray read(qint64 count); // exactly count bytes or IoError(ReadBeyondEnd)
+    QByteArray readAll();          // from the current position to the end
     void write(const QByteArray &data);
     void close();
 

@@ -3,11 +3,13 @@
 #include <QWidget>
 #include <exception>
 
-namespace pulsara {
+namespace pulsara
+{
 
 int HandlerGuard::s_depth = 0;
 
-namespace {
+namespace
+{
 std::function<void()> &idleCallback()
 {
     static std::function<void()> callback;

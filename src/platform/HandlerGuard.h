@@ -9,7 +9,8 @@ class QWidget;
 
 // Every handler runs through runHandler: an error it does not catch itself is shown in
 // the standard error box and the program goes on. Errors never cross the event loop.
-namespace pulsara {
+namespace pulsara
+{
 
 class HandlerGuard
 {

@@ -2,7 +2,8 @@
 
 #include <cerrno>
 
-namespace pulsara {
+namespace pulsara
+{
 
 QString IoError::textFor(int code)
 {

@@ -2,7 +2,8 @@
 
 #include "platform/Error.h"
 
-namespace pulsara {
+namespace pulsara
+{
 
 // The run-time I/O error: a code and the text the user sees for it.
 class IoError : public Error

@@ -4,7 +4,8 @@
 #include <QFileInfo>
 #include <QPushButton>
 
-namespace pulsara::boxes {
+namespace pulsara::boxes
+{
 
 QString titleFromFileName(const QString &fileName)
 {

@@ -7,7 +7,8 @@ class QWidget;
 
 // The three kinds of message the program shows: its own message boxes with a caption and
 // an icon, the plain notice, and the standard error box for an error no handler caught.
-namespace pulsara::boxes {
+namespace pulsara::boxes
+{
 
 // The executable's file name without its extension: first letter as stored, the rest in
 // lower case.

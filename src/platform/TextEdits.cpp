@@ -8,7 +8,8 @@
 #include <QValidator>
 #include <climits>
 
-namespace pulsara {
+namespace pulsara
+{
 
 std::optional<QChar> typedCharacter(const QKeyEvent *event)
 {
@@ -18,13 +19,14 @@ std::optional<QChar> typedCharacter(const QKeyEvent *event)
     if (text.size() != 1)
         return std::nullopt;
     const QChar c = text.front();
-    if (c.isPrint() || c == QLatin1Char('\b') || c == QLatin1Char('\t')
-        || c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QChar(0x1b))
+    if (c.isPrint() || c == QLatin1Char('\b') || c == QLatin1Char('\t') || c == QLatin1Char('\r') ||
+        c == QLatin1Char('\n') || c == QChar(0x1b))
         return c;
     return std::nullopt;
 }
 
-namespace {
+namespace
+{
 
 // Refuses any change that brings in a character outside Windows-1252, or that makes the
 // text grow past the typing limit.
@@ -165,8 +167,7 @@ void MemoEdit::inputMethodEvent(QInputMethodEvent *event)
         const QString fitting = measuredLength(allowed) <= space ? allowed : QString();
         if (fitting != commit) {
             QInputMethodEvent changed(event->preeditString(), event->attributes());
-            changed.setCommitString(fitting, event->replacementStart(),
-                                    event->replacementLength());
+            changed.setCommitString(fitting, event->replacementStart(), event->replacementLength());
             QPlainTextEdit::inputMethodEvent(&changed);
             return;
         }

@@ -8,7 +8,8 @@ class QKeyEvent;
 
 // Edit boxes that hold only what Windows-1252 can hold, with a maximum length that limits
 // typing and pasting but never cuts text already in the box.
-namespace pulsara {
+namespace pulsara
+{
 
 // The character a key press types, if it types one: printable characters and the
 // Backspace, Tab, Enter and Escape characters; nothing for navigation keys and shortcuts.

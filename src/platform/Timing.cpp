@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <cmath>
 
-namespace pulsara::timing {
+namespace pulsara::timing
+{
 
-namespace {
+namespace
+{
 double g_scale = 1.0;
 }
 

@@ -3,7 +3,8 @@
 // The one place that sets the program's fixed times: the pauses of a send and the
 // intervals of the status-bar rotation and the tray animation. Tests shorten them all
 // at once with setScale.
-namespace pulsara::timing {
+namespace pulsara::timing
+{
 
 constexpr int kRotationMs = 5000;
 constexpr int kTrayFrameMs = 300;

@@ -9,29 +9,31 @@
 #include <QTextEdit>
 #include <QWidget>
 
-namespace pulsara::colores {
+namespace pulsara::colores
+{
 
-namespace {
+namespace
+{
 
 // The system colours that a settings file may name, by their index.
 QColor colorDeSistema(int indice)
 {
     const QPalette p = QApplication::palette();
     switch (indice) {
-    case 5:   // window background
+    case 5: // window background
         return p.color(QPalette::Base);
-    case 8:   // window text
-    case 18:  // button text
+    case 8:  // window text
+    case 18: // button text
         return p.color(QPalette::Text);
-    case 13:  // highlight
+    case 13: // highlight
         return p.color(QPalette::Highlight);
-    case 14:  // highlighted text
+    case 14: // highlighted text
         return p.color(QPalette::HighlightedText);
-    case 16:  // button shadow
+    case 16: // button shadow
         return p.color(QPalette::Mid);
-    case 20:  // button highlight
+    case 20: // button highlight
         return p.color(QPalette::Light);
-    case 15:  // button face
+    case 15: // button face
     default:
         return p.color(QPalette::Window);
     }
@@ -61,11 +63,13 @@ void pintarFondo(QWidget *window, qint32 valor)
 
 bool esCampoDeEntrada(const QWidget *control)
 {
-    return qobject_cast<const QLineEdit *>(control) || qobject_cast<const QPlainTextEdit *>(control)
-           || qobject_cast<const QTextEdit *>(control) || qobject_cast<const QComboBox *>(control);
+    return qobject_cast<const QLineEdit *>(control) ||
+           qobject_cast<const QPlainTextEdit *>(control) ||
+           qobject_cast<const QTextEdit *>(control) || qobject_cast<const QComboBox *>(control);
 }
 
-namespace {
+namespace
+{
 void pintarBase(QWidget *control, const QColor &color)
 {
     QPalette p = control->palette();

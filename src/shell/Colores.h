@@ -7,10 +7,11 @@ class QWidget;
 
 // Colours as the settings file keeps them: red in the low byte, then green, then blue;
 // negative values name a colour of the system.
-namespace pulsara::colores {
+namespace pulsara::colores
+{
 
-constexpr qint32 kFondoInicial = 12639424;   // C0DCC0, a light green
-constexpr qint32 kResaltado = 16772829;      // FFEEDD, a pale blue
+constexpr qint32 kFondoInicial = 12639424; // C0DCC0, a light green
+constexpr qint32 kResaltado = 16772829;    // FFEEDD, a pale blue
 constexpr qint32 kVentanaSistema = qint32(0x80000005);
 
 QColor aQColor(qint32 valor);

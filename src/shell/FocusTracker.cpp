@@ -3,7 +3,8 @@
 #include <QApplication>
 #include <QWidget>
 
-namespace pulsara {
+namespace pulsara
+{
 
 FocusTracker::FocusTracker(QWidget *window) : QObject(window), m_window(window)
 {

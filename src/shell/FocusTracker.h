@@ -11,7 +11,8 @@ class QWidget;
 // becomes the window's active control and left when another control of the same window
 // takes its place; switching to another window and back enters and leaves nothing, so a
 // field keeps its highlight while a dialog is open over it.
-namespace pulsara {
+namespace pulsara
+{
 
 class FocusTracker : public QObject
 {
@@ -22,8 +23,7 @@ public:
     QWidget *activeControl() const { return m_active; }
 
 private:
-    struct Handlers
-    {
+    struct Handlers {
         std::function<void()> enter;
         std::function<void()> exit;
     };

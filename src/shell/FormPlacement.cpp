@@ -8,7 +8,8 @@
 #include <QStandardPaths>
 #include <QWidget>
 
-namespace pulsara {
+namespace pulsara
+{
 
 FormPlacement::FormPlacement(QWidget *window, const QString &section)
     : QObject(window), m_window(window), m_section(section)

@@ -8,7 +8,8 @@ class QWidget;
 // Keeps a window's place between runs in "posicion-sms.ini", in the user's configuration
 // folder, under the window's own section. The place is restored when the window is shown
 // and saved when it closes.
-namespace pulsara {
+namespace pulsara
+{
 
 class FormPlacement : public QObject
 {

@@ -7,7 +7,8 @@
 #include <QEvent>
 #include <QWidget>
 
-namespace pulsara {
+namespace pulsara
+{
 
 HintTracker::HintTracker(QObject *parent) : QObject(parent)
 {

@@ -5,7 +5,8 @@
 
 // Follows the pointer over every window of the program and reports the long hint of the
 // control under it. The report comes only when the text changes, an empty text included.
-namespace pulsara {
+namespace pulsara
+{
 
 class HintTracker : public QObject
 {

@@ -3,9 +3,11 @@
 #include <QVariant>
 #include <QWidget>
 
-namespace pulsara::hints {
+namespace pulsara::hints
+{
 
-namespace {
+namespace
+{
 constexpr char kProperty[] = "pulsaraHint";
 }
 

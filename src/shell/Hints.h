@@ -7,7 +7,8 @@ class QWidget;
 // Hints are stored as a bar followed by the long hint. The short part before the bar would
 // be a tooltip; the program leaves it empty everywhere. The long hint shows in the main
 // window's status bar while the pointer rests on the control.
-namespace pulsara::hints {
+namespace pulsara::hints
+{
 
 void setHint(QWidget *control, const QString &stored);
 QString storedHint(const QWidget *control);

@@ -2,7 +2,8 @@
 
 #include <QPixmap>
 
-namespace pulsara::imagenes {
+namespace pulsara::imagenes
+{
 
 QIcon imagen(int indice)
 {

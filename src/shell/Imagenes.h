@@ -3,7 +3,8 @@
 #include <QIcon>
 
 // The shared image list: eight 16x16 pictures that menus refer to by index.
-namespace pulsara::imagenes {
+namespace pulsara::imagenes
+{
 
 constexpr int kCuenta = 8;
 QIcon imagen(int indice);

@@ -4,9 +4,11 @@
 
 #include <QMenu>
 
-namespace pulsara {
+namespace pulsara
+{
 
-TrayIcon::TrayIcon(QObject *parent) : QObject(parent), m_static(QStringLiteral(":/icons/pulsara.png"))
+TrayIcon::TrayIcon(QObject *parent)
+    : QObject(parent), m_static(QStringLiteral(":/icons/pulsara.png"))
 {
     for (int i = 1; i <= 6; ++i)
         m_frames.append(QIcon(QStringLiteral(":/tray/frame%1.png").arg(i)));

@@ -10,7 +10,8 @@ class QMenu;
 
 // The icon in the system tray: a static picture, and while animated six frames stepped
 // on its own timer. It is always created and connected; it shows only where a tray is.
-namespace pulsara {
+namespace pulsara
+{
 
 class TrayIcon : public QObject
 {

@@ -2,7 +2,8 @@
 
 #include "platform/Files.h"
 
-namespace pulsara::almacen {
+namespace pulsara::almacen
+{
 
 std::optional<int> contar(const QString &ruta)
 {

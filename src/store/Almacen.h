@@ -4,7 +4,8 @@
 #include <optional>
 
 // The store of messages kept to be sent later: "almacen.txt", 212-byte records.
-namespace pulsara::almacen {
+namespace pulsara::almacen
+{
 
 inline const QString kFichero = QStringLiteral("almacen.txt");
 constexpr int kTamRegistro = 212;

@@ -100,8 +100,7 @@ void TstEnvio::arrancar(quint16 puerto)
     QVERIFY(QTest::qWaitForWindowExposed(w));
 }
 
-void TstEnvio::componer(const QString &compania, const QString &destinatario,
-                        const QString &texto)
+void TstEnvio::componer(const QString &compania, const QString &destinatario, const QString &texto)
 {
     w->ponerCompania(compania);
     w->ComboChange();
@@ -131,9 +130,10 @@ void TstEnvio::entradaDelRegistro()
     const QDateTime cuando(QDate(2000, 12, 25), QTime(18, 30, 5));
     const QLocale es(QLocale::Spanish, QLocale::Spain);
     QCOMPARE(registro::formatoHora(es), QStringLiteral("H:mm:ss"));
-    const QByteArray esperado = "El dia " + es.toString(cuando.date(), QLocale::ShortFormat).toLatin1()
-                                + " a las 18:30:05 envio el siguiente mensaje a "
-                                  "600123456@correo.movistar.net:\r\n\xBFQu\xE9 tal?\r\n\r\n";
+    const QByteArray esperado = "El dia " +
+                                es.toString(cuando.date(), QLocale::ShortFormat).toLatin1() +
+                                " a las 18:30:05 envio el siguiente mensaje a "
+                                "600123456@correo.movistar.net:\r\n\xBFQu\xE9 tal?\r\n\r\n";
     QCOMPARE(registro::entrada(m, cuando, es), esperado);
     QCOMPARE(registro::formatoHora(QLocale(QLocale::English, QLocale::UnitedStates)),
              QStringLiteral("h:mm:ss AP"));
@@ -146,13 +146,21 @@ void TstEnvio::porCorreo_data()
     QTest::addColumn<QString>("texto");
     QTest::addColumn<QString>("direccion");
     QTest::addColumn<QString>("cuerpo");
-    QTest::newRow("MoviStar") << "MoviStar" << "600123456" << "Hola\nque tal"
-                              << "600123456@correo.movistar.net" << "Holaque tal";
-    QTest::newRow("Airtel") << "Airtel" << "607654321" << "¿Qué hay?"
-                            << "a607654321@airtelmail.es" << "¿Qué hay?";
-    QTest::newRow("a plain address, a text starting with a dot")
-        << "Sin Compañia" << "ana@example.org" << ".\n.con punto = y 100%"
-        << "ana@example.org" << "..con punto = y 100%";
+    QTest::newRow("MoviStar") << "MoviStar"
+                              << "600123456"
+                              << "Hola\nque tal"
+                              << "600123456@correo.movistar.net"
+                              << "Holaque tal";
+    QTest::newRow("Airtel") << "Airtel"
+                            << "607654321"
+                            << "¿Qué hay?"
+                            << "a607654321@airtelmail.es"
+                            << "¿Qué hay?";
+    QTest::newRow("a plain address, a text starting with a dot") << "Sin Compañia"
+                                                                 << "ana@example.org"
+                                                                 << ".\n.con punto = y 100%"
+                                                                 << "ana@example.org"
+                                                                 << "..con punto = y 100%";
 }
 
 void TstEnvio::porCorreo()
@@ -180,7 +188,8 @@ void TstEnvio::porCorreo()
     QCOMPARE(m.rcptTos, QStringList{direccion});
     QVERIFY(sieteBitsYSaltosCompletos(servidor.wire()));
     const QJsonObject correo = test::parseMail(m.raw);
-    QVERIFY2(correo.value("defects").toArray().isEmpty(), qPrintable(QJsonDocument(correo).toJson()));
+    QVERIFY2(correo.value("defects").toArray().isEmpty(),
+             qPrintable(QJsonDocument(correo).toJson()));
     QCOMPARE(correo.value("from_name").toString(), QStringLiteral("José Núñez"));
     QCOMPARE(correo.value("from_address").toString(), QStringLiteral("jose@example.org"));
     QCOMPARE(correo.value("body").toString().trimmed(), cuerpo);
@@ -208,7 +217,8 @@ void TstEnvio::textosDeEstado()
                                       "Desconectado", "Mensaje enviado"}));
     const QStringList cuentas = m_paneles.filter(QStringLiteral(" Bytes de "));
     QVERIFY(!cuentas.isEmpty());
-    const auto ultima = QRegularExpression(QStringLiteral("^(\\d+) Bytes de (\\d+)$")).match(cuentas.last());
+    const auto ultima =
+        QRegularExpression(QStringLiteral("^(\\d+) Bytes de (\\d+)$")).match(cuentas.last());
     QVERIFY(ultima.hasMatch());
     QCOMPARE(ultima.captured(1), ultima.captured(2));
     // The count comes between the send's start and its end.
@@ -247,7 +257,8 @@ void TstEnvio::rechazoTrasLosDatos()
     o.refuseData = true;
     QVERIFY(servidor.start(o));
     arrancar(servidor.port());
-    componer(QStringLiteral("Sin Compañia"), QStringLiteral("ana@example.org"), QStringLiteral("x"));
+    componer(QStringLiteral("Sin Compañia"), QStringLiteral("ana@example.org"),
+             QStringLiteral("x"));
     test::BoxAnswerer cajas;
     enviar();
     QVERIFY(m_paneles.contains(QStringLiteral("Fallo")));
@@ -264,7 +275,8 @@ void TstEnvio::remitenteVacio()
     QVERIFY(servidor.start());
     arrancar(servidor.port());
     w->estado().correo_remitente.clear();
-    componer(QStringLiteral("Sin Compañia"), QStringLiteral("ana@example.org"), QStringLiteral("x"));
+    componer(QStringLiteral("Sin Compañia"), QStringLiteral("ana@example.org"),
+             QStringLiteral("x"));
     test::BoxAnswerer cajas;
     enviar();
     QCOMPARE(cajas.seen.size(), 2);
@@ -370,8 +382,8 @@ void TstEnvio::avisoAirtel()
     const QString texto =
         QStringLiteral("¡AVISO!, Para que los mensajes sean recibidos a los telefonos moviles de "
                        "Airtel, el usuario          debe tener el servicio de AirtelNet y enviar "
-                       "los mensajes utilizando dicha cuenta.\r")
-        + QString(43, ' ') + QStringLiteral("¿Deseas ver otra vez el aviso?");
+                       "los mensajes utilizando dicha cuenta.\r") +
+        QString(43, ' ') + QStringLiteral("¿Deseas ver otra vez el aviso?");
     int vistos = 0;
     for (const auto &c : cajas.seen) {
         if (c.text != texto)
@@ -394,12 +406,13 @@ void TstEnvio::dosEnviosSeisLineas()
     arrancar(servidor.port());
     componer(QStringLiteral("MoviStar"), QStringLiteral("600000000"), QString());
     enviar();
-    componer(QStringLiteral("Sin Compañia"), QStringLiteral("b@example.org"), QStringLiteral("dos"));
+    componer(QStringLiteral("Sin Compañia"), QStringLiteral("b@example.org"),
+             QStringLiteral("dos"));
     enviar();
     QCOMPARE(servidor.messages().size(), 2);
     const QList<QByteArray> lineas = registro().split('\n');
     QCOMPARE(lineas.size(), 7);
-    QCOMPARE(lineas[1], QByteArray("\r"));  // an empty text gives an empty second line
+    QCOMPARE(lineas[1], QByteArray("\r")); // an empty text gives an empty second line
     QVERIFY(lineas[3].contains("b@example.org:"));
     QCOMPARE(lineas[4], QByteArray("dos\r"));
 }
@@ -515,8 +528,9 @@ void TstEnvio::webLongitud()
     test::BoxAnswerer cajas;
     enviar();
     QCOMPARE(cajas.seen.size(), 1);
-    QCOMPARE(cajas.seen[0].text, enviado ? QStringLiteral("Mensaje Enviado Correctamente")
-                                         : QStringLiteral("Debes de introducir el numero de telefono del movil"));
+    QCOMPARE(cajas.seen[0].text,
+             enviado ? QStringLiteral("Mensaje Enviado Correctamente")
+                     : QStringLiteral("Debes de introducir el numero de telefono del movil"));
     QCOMPARE(pasarela.requests().size(), enviado ? 1 : 0);
 }
 

@@ -49,14 +49,14 @@ void TstOperadores::direccion_data()
     QTest::addColumn<int>("clase");
     QTest::addColumn<QString>("destinatario");
     QTest::addColumn<QString>("esperada");
-    QTest::newRow("MoviStar: number, at sign, gateway")
-        << int(Clase::MoviStar) << "600123456" << "600123456@correo.movistar.net";
-    QTest::newRow("Airtel: the letter a before the number")
-        << int(Clase::Airtel) << "607123456" << "a607123456@airtelmail.es";
-    QTest::newRow("AmenaPolis: the number as typed")
-        << int(Clase::AmenaPolis) << "650123456" << "650123456";
-    QTest::newRow("plain mail: the text as typed")
-        << int(Clase::Correo) << " ana@example.org " << " ana@example.org ";
+    QTest::newRow("MoviStar: number, at sign, gateway") << int(Clase::MoviStar) << "600123456"
+                                                        << "600123456@correo.movistar.net";
+    QTest::newRow("Airtel: the letter a before the number") << int(Clase::Airtel) << "607123456"
+                                                            << "a607123456@airtelmail.es";
+    QTest::newRow("AmenaPolis: the number as typed") << int(Clase::AmenaPolis) << "650123456"
+                                                     << "650123456";
+    QTest::newRow("plain mail: the text as typed") << int(Clase::Correo) << " ana@example.org "
+                                                   << " ana@example.org ";
 }
 
 void TstOperadores::direccion()

@@ -82,7 +82,7 @@ void TstPrincipal::cleanup()
 
 void TstPrincipal::arranque_data()
 {
-    QTest::addColumn<int>("bytes");  // -1: no store at all
+    QTest::addColumn<int>("bytes"); // -1: no store at all
     QTest::addColumn<int>("almacenados");
     QTest::addColumn<bool>("envioAlmacenado");
     QTest::newRow("no store") << -1 << 0 << false;
@@ -107,8 +107,8 @@ void TstPrincipal::arranque()
     // Without settings the operator box keeps its prompt, and it has the focus.
     QCOMPARE(w->Combo->currentText(), QStringLiteral("Elige Compañia..."));
     QTRY_COMPARE(QApplication::focusWidget()->window(), w);
-    QVERIFY(w->Combo->isAncestorOf(QApplication::focusWidget())
-            || QApplication::focusWidget() == w->Combo);
+    QVERIFY(w->Combo->isAncestorOf(QApplication::focusWidget()) ||
+            QApplication::focusWidget() == w->Combo);
     // The store is counted, not changed.
     if (bytes >= 0)
         QCOMPARE(QFileInfo(m_dir->filePath("almacen.txt")).size(), qint64(bytes));
@@ -121,15 +121,21 @@ void TstPrincipal::contruir_data()
     QTest::addColumn<QString>("texto");
     QTest::addColumn<QString>("direccion");
     QTest::addColumn<QString>("mensaje");
-    QTest::newRow("lines joined with nothing between them")
-        << "movistar" << "600123456" << "Hola\nque tal" << "600123456@correo.movistar.net"
-        << "Holaque tal";
-    QTest::newRow("Airtel builds its gateway address")
-        << "Airtel" << "607000000" << "x" << "a607000000@airtelmail.es" << "x";
+    QTest::newRow("lines joined with nothing between them") << "movistar"
+                                                            << "600123456"
+                                                            << "Hola\nque tal"
+                                                            << "600123456@correo.movistar.net"
+                                                            << "Holaque tal";
+    QTest::newRow("Airtel builds its gateway address") << "Airtel"
+                                                       << "607000000"
+                                                       << "x"
+                                                       << "a607000000@airtelmail.es"
+                                                       << "x";
     QTest::newRow("plain mail keeps the address, cut to 50")
         << "Elige Compañia..." << QString(60, 'd') << "" << QString(50, 'd') << "";
     QTest::newRow("the text is cut to 160")
-        << "Sin Compañia" << "a@b.c" << QString(200, 't') << "a@b.c" << QString(160, 't');
+        << "Sin Compañia"
+        << "a@b.c" << QString(200, 't') << "a@b.c" << QString(160, 't');
     QTest::newRow("the gateway address is cut to 50 too")
         << "MoviStar" << QString(40, '6') << "" << (QString(40, '6') + "@correo.mo") << "";
 }
@@ -173,10 +179,10 @@ void TstPrincipal::contador_data()
     QTest::addColumn<QString>("texto");
     QTest::addColumn<QString>("panel");
     QTest::addColumn<int>("maximo");
-    QTest::newRow("empty AmenaPolis message")
-        << "AmenaPolis" << 30 << "" << "Faltan 140 caracteres" << 140;
-    QTest::newRow("line breaks are not counted")
-        << "MoviStar" << 0 << "Hola\nque tal" << "Faltan 145 caracteres" << 156;
+    QTest::newRow("empty AmenaPolis message") << "AmenaPolis" << 30 << ""
+                                              << "Faltan 140 caracteres" << 140;
+    QTest::newRow("line breaks are not counted") << "MoviStar" << 0 << "Hola\nque tal"
+                                                 << "Faltan 145 caracteres" << 156;
     QTest::newRow("exactly the limit")
         << "Sin Compañia" << 20 << QString(136, 'a') << "Mensaje Completo" << 136;
     QTest::newRow("over the limit")
@@ -193,7 +199,7 @@ void TstPrincipal::contador()
     arrancar();
     w->estado().correo_remitente = QString(remitente, QLatin1Char('r'));
     w->ponerCompania(compania);
-    w->Memo1->setPlainText(texto);  // its change event counts
+    w->Memo1->setPlainText(texto); // its change event counts
     QCOMPARE(w->panel(1), panel);
     QCOMPARE(w->Memo1->maxLength(), maximo);
     // Text already in the box is never cut by the limit.
@@ -248,14 +254,20 @@ void TstPrincipal::filtroDeTeclas_data()
     QTest::addColumn<QString>("compania");
     QTest::addColumn<QString>("tecleado");
     QTest::addColumn<QString>("resultado");
-    QTest::newRow("phone: letters, spaces and plus dropped")
-        << "MoviStar" << "+34 6a00" << "34600";
-    QTest::newRow("phone: a tenth digit refused") << "airtel" << "6001234567" << "600123456";
-    QTest::newRow("phone also for AmenaPolis") << "AmenaPolis" << "65x0" << "650";
-    QTest::newRow("mail: every character passes")
-        << "Sin Compañia" << "ana+1@ex.org x" << "ana+1@ex.org x";
-    QTest::newRow("mail: no length limit") << "Elige Compañia..." << QString(60, 'm')
-                                           << QString(60, 'm');
+    QTest::newRow("phone: letters, spaces and plus dropped") << "MoviStar"
+                                                             << "+34 6a00"
+                                                             << "34600";
+    QTest::newRow("phone: a tenth digit refused") << "airtel"
+                                                  << "6001234567"
+                                                  << "600123456";
+    QTest::newRow("phone also for AmenaPolis") << "AmenaPolis"
+                                               << "65x0"
+                                               << "650";
+    QTest::newRow("mail: every character passes") << "Sin Compañia"
+                                                  << "ana+1@ex.org x"
+                                                  << "ana+1@ex.org x";
+    QTest::newRow("mail: no length limit")
+        << "Elige Compañia..." << QString(60, 'm') << QString(60, 'm');
 }
 
 void TstPrincipal::filtroDeTeclas()
@@ -290,10 +302,14 @@ void TstPrincipal::rotulo_data()
     QTest::addColumn<QString>("compania");
     QTest::addColumn<QString>("etiqueta");
     QTest::addColumn<bool>("almacenar");
-    QTest::newRow("AmenaPolis") << "AmenaPolis" << "Numero de telefono" << false;
-    QTest::newRow("Sin Compañia") << "Sin Compañia" << "Dirección Correo" << true;
-    QTest::newRow("MoviStar") << "MoviStar" << "Numero de telefono" << true;
-    QTest::newRow("Airtel") << "Airtel" << "Numero de telefono" << true;
+    QTest::newRow("AmenaPolis") << "AmenaPolis"
+                                << "Numero de telefono" << false;
+    QTest::newRow("Sin Compañia") << "Sin Compañia"
+                                  << "Dirección Correo" << true;
+    QTest::newRow("MoviStar") << "MoviStar"
+                              << "Numero de telefono" << true;
+    QTest::newRow("Airtel") << "Airtel"
+                            << "Numero de telefono" << true;
 }
 
 void TstPrincipal::rotulo()
@@ -314,9 +330,10 @@ void TstPrincipal::rotulo()
     QCOMPARE(w->Almacenar->isEnabled(), almacenar);
     QCOMPARE(w->MAM->isEnabled(), almacenar);
     QCOMPARE(w->de_listin, quint8(0));
-    const QString pista = etiqueta == QLatin1String("Numero de telefono")
-                              ? QStringLiteral("|Numero de telefono a quien quiere enviar el mensaje")
-                              : QStringLiteral("|Correo electronico del destinatario");
+    const QString pista =
+        etiqueta == QLatin1String("Numero de telefono")
+            ? QStringLiteral("|Numero de telefono a quien quiere enviar el mensaje")
+            : QStringLiteral("|Correo electronico del destinatario");
     QCOMPARE(w->Edit1->property("pulsaraHint").toString(), pista);
 }
 
@@ -382,7 +399,8 @@ void TstPrincipal::pistas()
 {
     arrancar();
     m_p->modulos.Timer.stop();
-    QSignalSpy escrito(w->findChild<QLabel *>(QStringLiteral("Panel0")), &QObject::objectNameChanged);
+    QSignalSpy escrito(w->findChild<QLabel *>(QStringLiteral("Panel0")),
+                       &QObject::objectNameChanged);
     QTest::mouseMove(w->Boton2, QPoint(10, 10));
     QTRY_COMPARE(w->panel(0), QStringLiteral("Enviar Mensaje"));
     QTest::mouseMove(w->Memo1, QPoint(20, 20));

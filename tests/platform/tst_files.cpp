@@ -43,7 +43,9 @@ void TstFiles::cp1252_data()
 {
     QTest::addColumn<QString>("texto");
     QTest::addColumn<QByteArray>("bytes");
-    QTest::newRow("accented Spanish") << "Compañía ¿sí?" << QByteArray("Compa\xF1\xED" "a \xBFs\xED?");
+    QTest::newRow("accented Spanish") << "Compañía ¿sí?"
+                                      << QByteArray("Compa\xF1\xED"
+                                                    "a \xBFs\xED?");
     QTest::newRow("euro sign and quotes") << "€ “x”" << QByteArray("\x80 \x93x\x94");
     QTest::newRow("outside the code page") << "Ωx" << QByteArray("?x");
 }
@@ -81,7 +83,8 @@ void TstFiles::reemplazar()
     QFile::setPermissions(ruta, QFile::ReadOwner | QFile::WriteOwner);
     replaceFile(ruta, "dos");
     QCOMPARE(test::readFile(ruta), QByteArray("dos"));
-    QCOMPARE(QFileInfo(ruta).permissions() & (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther),
+    QCOMPARE(QFileInfo(ruta).permissions() &
+                 (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther),
              QFile::ReadOwner | QFile::WriteOwner);
     // Nothing is left beside it.
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"datos.txt"});
@@ -124,7 +127,10 @@ void TstFiles::reemplazoFallido()
         QCOMPARE(test::readFile(dir.filePath("padre")), QByteArray("soy un fichero"));
     // No temporary file is left behind.
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(".XXXXXX").size(), 0);
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
+    QCOMPARE(QDir(dir.path())
+                 .entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot)
+                 .size(),
+             1);
 }
 
 void TstFiles::anadir()

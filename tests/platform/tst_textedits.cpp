@@ -82,9 +82,12 @@ void TstTextEdits::titulo_data()
 {
     QTest::addColumn<QString>("fichero");
     QTest::addColumn<QString>("titulo");
-    QTest::newRow("lower case stays") << "/usr/bin/pulsara" << "pulsara";
-    QTest::newRow("first letter as stored") << "/opt/PULSARA.exe" << "Pulsara";
-    QTest::newRow("the rest lowered") << "PulSara" << "Pulsara";
+    QTest::newRow("lower case stays") << "/usr/bin/pulsara"
+                                      << "pulsara";
+    QTest::newRow("first letter as stored") << "/opt/PULSARA.exe"
+                                            << "Pulsara";
+    QTest::newRow("the rest lowered") << "PulSara"
+                                      << "Pulsara";
 }
 
 void TstTextEdits::titulo()
@@ -98,13 +101,18 @@ void TstTextEdits::textoDeError_data()
 {
     QTest::addColumn<QString>("texto");
     QTest::addColumn<QString>("mostrado");
-    QTest::newRow("a full stop is added") << "File not found" << "File not found.";
-    QTest::newRow("a digit sorts after the stop") << "I/O error 32" << "I/O error 32.";
-    QTest::newRow("already a stop") << "Hecho." << "Hecho.";
+    QTest::newRow("a full stop is added") << "File not found"
+                                          << "File not found.";
+    QTest::newRow("a digit sorts after the stop") << "I/O error 32"
+                                                  << "I/O error 32.";
+    QTest::newRow("already a stop") << "Hecho."
+                                    << "Hecho.";
     QTest::newRow("a quote sorts before it") << "'' is not a valid integer value'"
                                              << "'' is not a valid integer value'";
-    QTest::newRow("a dash sorts before it") << "a-" << "a-";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("a dash sorts before it") << "a-"
+                                            << "a-";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TstTextEdits::textoDeError()

@@ -9,9 +9,11 @@
 #include <QPushButton>
 #include <QStandardPaths>
 
-namespace pulsara::test {
+namespace pulsara::test
+{
 
-namespace {
+namespace
+{
 
 BoxSeen describe(QMessageBox *box)
 {

@@ -7,11 +7,11 @@
 #include <QTimer>
 #include <functional>
 
-namespace pulsara::test {
+namespace pulsara::test
+{
 
 // What a message box showed before the test answered it.
-struct BoxSeen
-{
+struct BoxSeen {
     bool seen = false;
     QString text;
     QString title;
