@@ -6,6 +6,7 @@
 #include "platform/HandlerGuard.h"
 #include "platform/TextEdits.h"
 #include "shell/Colores.h"
+#include "shell/Controles.h"
 #include "shell/FocusTracker.h"
 #include "shell/HintTracker.h"
 #include "shell/Hints.h"
@@ -39,12 +40,6 @@ namespace
 
 constexpr int kAnchoCliente = 384;
 constexpr int kAltoCliente = 217;
-
-QFont negrita(QFont f)
-{
-    f.setBold(true);
-    return f;
-}
 
 } // namespace
 
@@ -106,18 +101,7 @@ void TVPrincipal::crearControles()
     Barra1->setFloatable(false);
     auto boton = [this](const char *nombre, const QString &texto, const QString &pista,
                         const QIcon &icono, int x, int ancho) {
-        auto *b = new QToolButton(Barra1);
-        b->setObjectName(QLatin1String(nombre));
-        b->setText(texto);
-        b->setIcon(icono);
-        b->setToolButtonStyle(icono.isNull() ? Qt::ToolButtonTextOnly
-                                             : Qt::ToolButtonTextBesideIcon);
-        b->setFont(negrita(b->font()));
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setGeometry(x, 2, ancho, 22);
-        b->setAutoRaise(true);
-        hints::setHint(b, pista);
-        return b;
+        return controles::botonBarra(Barra1, nombre, texto, pista, icono, x, ancho);
     };
     Boton1 =
         boton("Boton1", QStringLiteral("Config."), QStringLiteral("|Configuración del Programa"),
@@ -131,27 +115,15 @@ void TVPrincipal::crearControles()
                    QIcon(), 289, 95);
 
     auto etiqueta = [cliente](const char *nombre, const QString &texto, int x, int y) {
-        auto *l = new QLabel(texto, cliente);
-        l->setObjectName(QLatin1String(nombre));
-        l->setFont(negrita(l->font()));
-        l->move(x, y);
-        l->adjustSize();
-        return l;
+        return controles::etiqueta(cliente, nombre, texto, x, y);
     };
     Label2 = etiqueta("Label2", QStringLiteral("Compañia"), 8, 40);
     Label1 = etiqueta("Label1", operadores::kEtiquetaCorreo, 8, 96);
     Label3 = etiqueta("Label3", QStringLiteral("Mensaje"), 144, 40);
 
-    Combo = new QComboBox(cliente);
-    Combo->setObjectName(QStringLiteral("Combo"));
-    Combo->setEditable(true);
-    Combo->setLineEdit(new LineEdit(Combo));
-    Combo->setInsertPolicy(QComboBox::NoInsert);
-    Combo->setCompleter(nullptr);
-    Combo->addItems({operadores::kSinCompania, QStringLiteral("MoviStar"), QStringLiteral("Airtel"),
-                     QStringLiteral("AmenaPolis")});
-    Combo->setCurrentIndex(-1);
-    Combo->setEditText(operadores::kIndicacion);
+    Combo = controles::cajaCompania(cliente, "Combo",
+                                    {operadores::kSinCompania, QStringLiteral("MoviStar"),
+                                     QStringLiteral("Airtel"), QStringLiteral("AmenaPolis")});
     Combo->setGeometry(8, 64, 121, 21);
     hints::setHint(Combo, QStringLiteral("|Compañia de Telefono Movil"));
     Label2->setBuddy(Combo);
@@ -172,7 +144,7 @@ void TVPrincipal::crearControles()
                                  const QIcon &icono, int x, int ancho) {
         auto *b = new QPushButton(icono, texto, cliente);
         b->setObjectName(QLatin1String(nombre));
-        b->setFont(negrita(b->font()));
+        controles::negrita(b);
         b->setGeometry(x, 160, ancho, 25);
         b->setAutoDefault(false);
         hints::setHint(b, pista);

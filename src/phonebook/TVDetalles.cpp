@@ -7,6 +7,7 @@
 #include "platform/HandlerGuard.h"
 #include "platform/TextEdits.h"
 #include "shell/Colores.h"
+#include "shell/Controles.h"
 #include "shell/FocusTracker.h"
 #include "shell/FormPlacement.h"
 #include "shell/Hints.h"
@@ -27,12 +28,6 @@ namespace
 
 constexpr int kAnchoCliente = 354;
 constexpr int kAltoCliente = 121;
-
-QFont negrita(QFont f)
-{
-    f.setBold(true);
-    return f;
-}
 
 } // namespace
 
@@ -56,27 +51,15 @@ TVDetalles::TVDetalles(TVPrincipal &principal, QWidget *parent)
 void TVDetalles::crearControles()
 {
     auto etiqueta = [this](const char *nombre, const QString &texto, int x, int y) {
-        auto *l = new QLabel(texto, this);
-        l->setObjectName(QLatin1String(nombre));
-        l->setFont(negrita(l->font()));
-        l->move(x, y);
-        l->adjustSize();
-        return l;
+        return controles::etiqueta(this, nombre, texto, x, y);
     };
     Label1 = etiqueta("Label1", QStringLiteral("Nombre"), 8, 8);
     Label2 = etiqueta("Label2", operadores::kEtiquetaCorreo, 200, 8);
     Label3 = etiqueta("Label3", QStringLiteral("Compañia"), 8, 56);
 
-    combo = new QComboBox(this);
-    combo->setObjectName(QStringLiteral("combo"));
-    combo->setEditable(true);
-    combo->setLineEdit(new LineEdit(combo));
-    combo->setCompleter(nullptr);
-    combo->setInsertPolicy(QComboBox::NoInsert);
-    combo->addItems(
+    combo = controles::cajaCompania(
+        this, "combo",
         {operadores::kSinCompania, QStringLiteral("MoviStar"), QStringLiteral("Airtel")});
-    combo->setCurrentIndex(-1);
-    combo->setEditText(operadores::kIndicacion);
     combo->setGeometry(8, 72, 145, 21);
     hints::setHint(combo, QStringLiteral("|Compañia de telefono"));
     Label3->setBuddy(combo);
@@ -96,14 +79,14 @@ void TVDetalles::crearControles()
     BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton),
                               QStringLiteral("Aceptar"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setFont(negrita(BitBtn1->font()));
+    controles::negrita(BitBtn1);
     BitBtn1->setGeometry(176, 88, 81, 25);
     BitBtn1->setDefault(true);
 
     BitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton),
                               QStringLiteral("Cancelar"), this);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    BitBtn2->setFont(negrita(BitBtn2->font()));
+    controles::negrita(BitBtn2);
     BitBtn2->setGeometry(263, 88, 83, 25);
 
     setTabOrder(combo, Edit1);

@@ -6,6 +6,7 @@
 #include "platform/HandlerGuard.h"
 #include "platform/TextEdits.h"
 #include "shell/Colores.h"
+#include "shell/Controles.h"
 #include "shell/FormPlacement.h"
 #include "shell/Hints.h"
 #include "shell/Imagenes.h"
@@ -81,19 +82,8 @@ void TVLista::crearControles()
 
     auto boton = [this](const char *nombre, const QString &texto, const QString &pista, int indice,
                         int x, int ancho) {
-        auto *b = new QToolButton(Barra2);
-        b->setObjectName(QLatin1String(nombre));
-        b->setText(texto);
-        b->setIcon(imagenes::imagen(indice));
-        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        QFont f = b->font();
-        f.setBold(true);
-        b->setFont(f);
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setAutoRaise(true);
-        b->setGeometry(x, 2, ancho, 22);
-        hints::setHint(b, pista);
-        return b;
+        return controles::botonBarra(Barra2, nombre, texto, pista, imagenes::imagen(indice), x,
+                                     ancho);
     };
     DBoton1 =
         boton("DBoton1", QStringLiteral("Añadir"), QStringLiteral("|Añadir entrada"), 5, 0, 129);

@@ -4,6 +4,7 @@
 #include "platform/HandlerGuard.h"
 #include "platform/TextEdits.h"
 #include "shell/Colores.h"
+#include "shell/Controles.h"
 #include "shell/FocusTracker.h"
 #include "shell/FormPlacement.h"
 #include "shell/Hints.h"
@@ -24,13 +25,6 @@ namespace
 
 constexpr int kAncho = 308;
 constexpr int kAlto = 154;
-
-void negrita(QWidget *w)
-{
-    QFont f = w->font();
-    f.setBold(true);
-    w->setFont(f);
-}
 
 } // namespace
 
@@ -62,12 +56,7 @@ void TVConfiguracion::crearControles()
     Bevel1->setGeometry(16, 8, 273, 105);
 
     auto etiqueta = [this](const char *nombre, const QString &texto, int x, int y) {
-        auto *l = new QLabel(texto, this);
-        l->setObjectName(QLatin1String(nombre));
-        negrita(l);
-        l->move(x, y);
-        l->adjustSize();
-        return l;
+        return controles::etiqueta(this, nombre, texto, x, y);
     };
     Label1 = etiqueta("Label1", QStringLiteral("Servidor SMTP"), 24, 16);
     Label3 = etiqueta("Label3", QStringLiteral("ID Usuario"), 160, 16);
@@ -91,7 +80,7 @@ void TVConfiguracion::crearControles()
                         int x) {
         auto *b = new QPushButton(QApplication::style()->standardIcon(icono), texto, this);
         b->setObjectName(QLatin1String(nombre));
-        negrita(b);
+        controles::negrita(b);
         b->setGeometry(x, 120, 81, 25);
         // Enter in a box presses nothing.
         b->setAutoDefault(false);

@@ -1,6 +1,7 @@
 # Sources of src/shell
 list(APPEND PULSARA_GUI_SOURCES
   src/shell/Colores.cpp
+  src/shell/Controles.cpp
   src/shell/FocusTracker.cpp
   src/shell/FormPlacement.cpp
   src/shell/HintTracker.cpp

@@ -1,0 +1,61 @@
+#include "shell/Controles.h"
+
+#include "core/Operadores.h"
+#include "platform/TextEdits.h"
+#include "shell/Hints.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QToolButton>
+
+namespace pulsara::controles
+{
+
+void negrita(QWidget *control)
+{
+    QFont f = control->font();
+    f.setBold(true);
+    control->setFont(f);
+}
+
+QLabel *etiqueta(QWidget *parent, const char *nombre, const QString &texto, int x, int y)
+{
+    auto *l = new QLabel(texto, parent);
+    l->setObjectName(QLatin1String(nombre));
+    negrita(l);
+    l->move(x, y);
+    l->adjustSize();
+    return l;
+}
+
+QToolButton *botonBarra(QWidget *barra, const char *nombre, const QString &texto,
+                        const QString &pista, const QIcon &icono, int x, int ancho)
+{
+    auto *b = new QToolButton(barra);
+    b->setObjectName(QLatin1String(nombre));
+    b->setText(texto);
+    b->setIcon(icono);
+    b->setToolButtonStyle(icono.isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonTextBesideIcon);
+    negrita(b);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setAutoRaise(true);
+    b->setGeometry(x, 2, ancho, 22);
+    hints::setHint(b, pista);
+    return b;
+}
+
+QComboBox *cajaCompania(QWidget *parent, const char *nombre, const QStringList &companias)
+{
+    auto *combo = new QComboBox(parent);
+    combo->setObjectName(QLatin1String(nombre));
+    combo->setEditable(true);
+    combo->setLineEdit(new LineEdit(combo));
+    combo->setCompleter(nullptr);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->addItems(companias);
+    combo->setCurrentIndex(-1);
+    combo->setEditText(operadores::kIndicacion);
+    return combo;
+}
+
+} // namespace pulsara::controles
