@@ -208,7 +208,15 @@ void TstEnvio::textosDeEstado()
     test::SmtpTestServer servidor;
     QVERIFY(servidor.start());
     arrancar(servidor.port());
-    componer(QStringLiteral("MoviStar"), QStringLiteral("600000000"), QStringLiteral("hola"));
+    // Typed into the window as a user would.
+    QTest::mouseClick(w->Combo->lineEdit(), Qt::LeftButton);
+    w->Combo->lineEdit()->selectAll();
+    QTest::keyClicks(w->Combo->lineEdit(), QStringLiteral("MoviStar"));
+    QTest::mouseClick(w->Edit1, Qt::LeftButton);
+    QTest::keyClicks(w->Edit1, QStringLiteral("600000000"));
+    QTest::mouseClick(w->Memo1->viewport(), Qt::LeftButton);
+    QTest::keyClicks(w->Memo1, QStringLiteral("hola"));
+    m_paneles.clear();
     QSignalSpy animacion(w->icono, &TrayIcon::animatedChanged);
     enviar();
     QStringList sinCuentas = m_paneles;
@@ -227,6 +235,9 @@ void TstEnvio::textosDeEstado()
     QCOMPARE(animacion.size(), 2);
     QCOMPARE(animacion.at(0).at(0).toBool(), true);
     QCOMPARE(animacion.at(1).at(0).toBool(), false);
+    QCOMPARE(servidor.messages().size(), 1);
+    QCOMPARE(servidor.messages()[0].rcptTos, QStringList{"600000000@correo.movistar.net"});
+    QVERIFY(registro().contains("600000000@correo.movistar.net:\r\nhola\r\n"));
 }
 
 void TstEnvio::destinatarioRechazado()
