@@ -65,7 +65,7 @@ def main():
     # Type into the recipient box and click the message box: the edit's text and the
     # counter in panel 1 must be readable.
     wid = None
-    for _ in range(50):
+    for _ in range(100):
         r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", r"^Pulsara V4\.5$"],
                            capture_output=True)
         if r.returncode == 0 and r.stdout.split():

@@ -3,4 +3,5 @@
 # The main window read back through AT-SPI on a virtual screen, as a screen reader reads it.
 add_test(NAME accessibility
          COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/shell/a11y.sh $<TARGET_FILE:pulsara>)
-set_tests_properties(accessibility PROPERTIES TIMEOUT 120)
+# One virtual screen at a time: two "xvfb-run -a" started together may pick the same display.
+set_tests_properties(accessibility PROPERTIES TIMEOUT 120 RESOURCE_LOCK virtual_screen)
