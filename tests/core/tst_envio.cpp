@@ -108,20 +108,6 @@ void TstEnvio::componer(const QString &compania, const QString &destinatario, co
     w->Memo1->setPlainText(texto);
 }
 
-static bool sieteBitsYSaltosCompletos(const QByteArray &raw)
-{
-    for (int i = 0; i < raw.size(); ++i) {
-        const auto c = static_cast<unsigned char>(raw[i]);
-        if (c >= 0x80)
-            return false;
-        if (c == '\r' && (i + 1 >= raw.size() || raw[i + 1] != '\n'))
-            return false;
-        if (c == '\n' && (i == 0 || raw[i - 1] != '\r'))
-            return false;
-    }
-    return true;
-}
-
 void TstEnvio::entradaDelRegistro()
 {
     TMensaje m;
@@ -186,7 +172,7 @@ void TstEnvio::porCorreo()
     QCOMPARE(m.helo, QStringLiteral("pulsara"));
     QCOMPARE(m.mailFrom, QStringLiteral("jose@example.org"));
     QCOMPARE(m.rcptTos, QStringList{direccion});
-    QVERIFY(sieteBitsYSaltosCompletos(servidor.wire()));
+    QVERIFY(test::isSevenBitWithCrLf(servidor.wire()));
     const QJsonObject correo = test::parseMail(m.raw);
     QVERIFY2(correo.value("defects").toArray().isEmpty(),
              qPrintable(QJsonDocument(correo).toJson()));

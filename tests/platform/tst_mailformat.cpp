@@ -30,18 +30,6 @@ QByteArray decodeQp(const QByteArray &encoded)
     return out;
 }
 
-// Every byte 7-bit, every CR followed by LF and every LF preceded by CR.
-bool isSevenBitWithCrLf(const QByteArray &bytes)
-{
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const auto b = static_cast<uchar>(bytes[i]);
-        if (b >= 0x80 || (b == '\r' && bytes.mid(i + 1, 1) != "\n") ||
-            (b == '\n' && (i == 0 || bytes[i - 1] != '\r')))
-            return false;
-    }
-    return true;
-}
-
 int longestLine(const QByteArray &bytes)
 {
     int longest = 0;
@@ -138,7 +126,7 @@ void TstMailFormat::quotedPrintableLongLines()
 {
     QFETCH(QByteArray, input);
     const QByteArray encoded = mail::quotedPrintable(input);
-    QVERIFY(isSevenBitWithCrLf(encoded));
+    QVERIFY(test::isSevenBitWithCrLf(encoded));
     QVERIFY2(longestLine(encoded) <= 76, encoded.constData());
     for (const QByteArray &line : encoded.split('\n')) {
         const QByteArray text = line.endsWith('\r') ? line.chopped(1) : line;
@@ -187,7 +175,7 @@ void TstMailFormat::encodedWordsStayShortAndDecode()
         QVERIFY2(!text.contains(' ') && !text.contains('?'), text.constData());
         decoded += decodeQp(QByteArray(text).replace('_', ' '));
     }
-    QVERIFY(isSevenBitWithCrLf(words));
+    QVERIFY(test::isSevenBitWithCrLf(words));
     QCOMPARE(cp1252::decode(decoded), name);
 }
 
@@ -297,7 +285,7 @@ void TstMailFormat::renderedMailReadsBackWithoutDefects()
     const QByteArray raw = mail::renderMessage(message, QDateTime::currentDateTime(),
                                                mail::newMessageId(message.fromAddress));
 
-    QVERIFY(isSevenBitWithCrLf(raw));
+    QVERIFY(test::isSevenBitWithCrLf(raw));
     QVERIFY(longestLine(raw) <= 998);
     const QJsonObject parsed = test::parseMail(raw);
     QVERIFY2(!parsed.contains(QLatin1String("error")),

@@ -84,18 +84,6 @@ SmtpClient::Timeouts shortTimeouts(int replyMs = 10000, int quitMs = 2000)
     return timeouts;
 }
 
-// Every byte 7-bit, every CR followed by LF and every LF preceded by CR.
-bool isSevenBitWithCrLf(const QByteArray &bytes)
-{
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const auto b = static_cast<uchar>(bytes[i]);
-        if (b >= 0x80 || (b == '\r' && bytes.mid(i + 1, 1) != "\n") ||
-            (b == '\n' && (i == 0 || bytes[i - 1] != '\r')))
-            return false;
-    }
-    return true;
-}
-
 // What went on the wire after "DATA", up to and including the closing ".\r\n".
 QByteArray dataPhase(const QByteArray &wire)
 {
@@ -186,7 +174,7 @@ void TstSmtpClient::sendDeliversStandardMail()
     QCOMPARE(received.helo, kUser);
     QCOMPARE(received.mailFrom, kFrom);
     QCOMPARE(received.rcptTos, QStringList{kTo});
-    QVERIFY(isSevenBitWithCrLf(received.raw));
+    QVERIFY(test::isSevenBitWithCrLf(received.raw));
 
     // The dialogue: HELO only, one command at a time, QUIT at the end.
     QTRY_VERIFY(server.wire().endsWith("QUIT\r\n"));
@@ -194,7 +182,7 @@ void TstSmtpClient::sendDeliversStandardMail()
     QVERIFY2(wire.startsWith(heloLine() + "MAIL FROM:<" + kFrom.toLatin1() + ">\r\nRCPT TO:<" +
                              kTo.toLatin1() + ">\r\nDATA\r\n"),
              wire.left(200).constData());
-    QVERIFY(isSevenBitWithCrLf(wire));
+    QVERIFY(test::isSevenBitWithCrLf(wire));
 
     const QJsonObject parsed = test::parseMail(received.raw);
     QVERIFY2(!parsed.contains(QLatin1String("error")),

@@ -35,6 +35,17 @@ QString systemPython()
     return QStringLiteral("/usr/bin/python3");
 }
 
+bool isSevenBitWithCrLf(const QByteArray &bytes)
+{
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<uchar>(bytes[i]);
+        if (b >= 0x80 || (b == '\r' && bytes.mid(i + 1, 1) != "\n") ||
+            (b == '\n' && (i == 0 || bytes[i - 1] != '\r')))
+            return false;
+    }
+    return true;
+}
+
 quint16 unusedPort()
 {
     QTcpServer server;

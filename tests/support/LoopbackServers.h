@@ -15,6 +15,10 @@ namespace pulsara::test
 // Debian's own python3, which has python3-aiosmtpd; the first python3 on the PATH may not.
 QString systemPython();
 
+// Every byte 7-bit, every CR followed by LF and every LF preceded by CR: mail as it may
+// go on the wire.
+bool isSevenBitWithCrLf(const QByteArray &bytes);
+
 // A port on 127.0.0.1 that nothing listens on: bound, then released.
 quint16 unusedPort();
 
