@@ -139,12 +139,6 @@ void Listin::salvar(const QString &ruta) const
     const bool existe = fileExists(ruta);
     if (m_entradas.empty() && (!existe || !m_borradas))
         return;
-    if (existe) {
-        // Rewriting the file in place needs write access to it; replacing it needs only the
-        // folder's. Ask for the former, so a write-protected phone book stays as it is.
-        RawFile prueba(ruta, RawFile::Mode::ReadWrite);
-        prueba.close();
-    }
     QByteArray datos;
     datos.reserve(qsizetype(m_entradas.size()) * listin::kTamRegistro);
     for (const TEntrada &e : m_entradas)

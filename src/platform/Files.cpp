@@ -162,6 +162,9 @@ void replaceFile(const QString &target, const QByteArray &data)
     const QFileInfo linkInfo(target);
     const QString path =
         linkInfo.isSymLink() && linkInfo.exists() ? linkInfo.canonicalFilePath() : target;
+    // A rename ignores the old file's own write protection; the user's mark must hold.
+    if (fileExists(path) && ::access(native(path).constData(), W_OK) != 0)
+        fail();
     const QFileInfo info(path);
     QByteArray tmpl = native(info.absolutePath() + QLatin1Char('/') + QLatin1Char('.') +
                              info.fileName() + QStringLiteral(".XXXXXX"));

@@ -3,11 +3,6 @@
 #include "platform/Cp1252.h"
 #include "platform/Files.h"
 
-#include <QFile>
-
-#include <cerrno>
-#include <unistd.h>
-
 namespace pulsara::archivo_sms
 {
 
@@ -92,11 +87,7 @@ std::optional<Lectura> leer(const QString &ruta)
 
 void grabar(const QString &ruta, const Ajustes &ajustes)
 {
-    const QByteArray contenido = componer(ajustes);
-    // Replacing goes through a rename, which would ignore a file's own read-only mark.
-    if (fileExists(ruta) && ::access(QFile::encodeName(ruta).constData(), W_OK) != 0)
-        throw IoError::fromErrno(errno);
-    replaceFile(ruta, contenido);
+    replaceFile(ruta, componer(ajustes));
 }
 
 } // namespace pulsara::archivo_sms
