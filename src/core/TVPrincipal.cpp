@@ -232,9 +232,7 @@ void TVPrincipal::crearMenus()
 void TVPrincipal::enlazar()
 {
     // Every handler runs through the guard, which shows what it does not catch.
-    auto h = [this](void (TVPrincipal::*metodo)()) {
-        return [this, metodo] { runHandler(this, [this, metodo] { (this->*metodo)(); }); };
-    };
+    auto h = [this](void (TVPrincipal::*metodo)()) { return guarded(this, metodo); };
     connect(Boton1, &QToolButton::clicked, this, h(&TVPrincipal::Boton1Click));
     connect(Boton2, &QToolButton::clicked, this, h(&TVPrincipal::Boton2Click));
     connect(MEM, &QAction::triggered, this, h(&TVPrincipal::Boton2Click));

@@ -1,5 +1,6 @@
 #include "phonebook/Listin.h"
 
+#include "core/Mensaje.h"
 #include "platform/Cp1252.h"
 #include "platform/Files.h"
 
@@ -15,11 +16,6 @@ namespace
 constexpr int kCampos[] = {0, 51, 102};
 // Records read from the file in one go while loading.
 constexpr qint64 kRegistrosPorBloque = 512;
-
-QString cortar(const QString &texto)
-{
-    return texto.size() > TEntrada::kCapacidad ? texto.left(TEntrada::kCapacidad) : texto;
-}
 
 void ponerCampo(char *destino, const QString &texto)
 {
@@ -40,7 +36,7 @@ QString leerCampo(const char *origen)
 
 TEntrada TEntrada::crear(const QString &nombre, const QString &destino, const QString &compania)
 {
-    return TEntrada{cortar(nombre), cortar(destino), cortar(compania)};
+    return TEntrada{cut(nombre, kCapacidad), cut(destino, kCapacidad), cut(compania, kCapacidad)};
 }
 
 namespace listin

@@ -146,9 +146,8 @@ void TVLista::crearControles()
 
 void TVLista::enlazar()
 {
-    auto h = [this](void (TVLista::*metodo)()) {
-        return [this, metodo] { runHandler(this, [this, metodo] { (this->*metodo)(); }); };
-    };
+    // Every handler runs through the guard, which shows what it does not catch.
+    auto h = [this](void (TVLista::*metodo)()) { return guarded(this, metodo); };
     connect(DBoton1, &QToolButton::clicked, this, h(&TVLista::DBoton1Click));
     connect(DBoton2, &QToolButton::clicked, this, h(&TVLista::DBoton2Click));
     connect(DBoton3, &QToolButton::clicked, this, h(&TVLista::DBoton3Click));

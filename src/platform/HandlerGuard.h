@@ -31,4 +31,10 @@ inline void runHandler(QWidget *parent, const std::function<void()> &handler)
     HandlerGuard::run(parent, handler);
 }
 
+// A slot that runs one of the window's handlers through the guard.
+template <typename Window> auto guarded(Window *window, void (Window::*handler)())
+{
+    return [window, handler] { runHandler(window, [window, handler] { (window->*handler)(); }); };
+}
+
 } // namespace pulsara

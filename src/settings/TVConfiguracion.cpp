@@ -100,9 +100,8 @@ void TVConfiguracion::crearControles()
 
 void TVConfiguracion::enlazar()
 {
-    auto h = [this](void (TVConfiguracion::*metodo)()) {
-        return [this, metodo] { runHandler(this, [this, metodo] { (this->*metodo)(); }); };
-    };
+    // Every handler runs through the guard, which shows what it does not catch.
+    auto h = [this](void (TVConfiguracion::*metodo)()) { return guarded(this, metodo); };
     connect(BitBtn1, &QPushButton::clicked, this, h(&TVConfiguracion::BitBtn1Click));
     connect(BitBtn2, &QPushButton::clicked, this, h(&TVConfiguracion::BitBtn2Click));
     connect(Edit5, &QLineEdit::textChanged, this, h(&TVConfiguracion::Edit5Change));
