@@ -9,26 +9,22 @@ It answers every request with --status (default 200) and --body, or with --drop 
 connection without answering.
 """
 import argparse
-import base64
-import json
 import sys
 import threading
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
+from recording import Recorder, b64
 
-def make_handler(options, lock, record):
+
+def make_handler(options, recorder):
     class Handler(BaseHTTPRequestHandler):
         protocol_version = "HTTP/1.1"
 
         def handle_any(self):
             length = int(self.headers.get("Content-Length") or 0)
             body = self.rfile.read(length) if length else b""
-            entry = {"type": "request", "method": self.command, "path": self.path,
-                     "headers": [[k, v] for k, v in self.headers.items()],
-                     "body": base64.b64encode(body).decode("ascii")}
-            with lock:
-                record.write(json.dumps(entry) + "\n")
-                record.flush()
+            recorder.write(type="request", method=self.command, path=self.path,
+                           headers=[[k, v] for k, v in self.headers.items()], body=b64(body))
             if options.drop:
                 self.close_connection = True
                 return
@@ -54,9 +50,9 @@ def main():
     parser.add_argument("--body", default="OK")
     parser.add_argument("--drop", action="store_true")
     options = parser.parse_args()
-    record = open(options.record, "a", encoding="utf-8")
+    recorder = Recorder(options.record)
     server = ThreadingHTTPServer(("127.0.0.1", 0),
-                                 make_handler(options, threading.Lock(), record))
+                                 make_handler(options, recorder))
     server.daemon_threads = True
     threading.Thread(target=server.serve_forever, daemon=True).start()
     print(server.server_address[1], flush=True)

@@ -15,20 +15,11 @@ Everything the client sends goes to the record file as {"type": "wire", "session
 """
 import argparse
 import asyncio
-import base64
 import itertools
-import json
 import socket
 import sys
 
-
-class Recorder:
-    def __init__(self, path):
-        self._file = open(path, "a", encoding="utf-8")
-
-    def write(self, **record):
-        self._file.write(json.dumps(record) + "\n")
-        self._file.flush()
+from recording import Recorder, b64
 
 
 async def play(steps, recorder, session, reader, writer):
@@ -38,7 +29,7 @@ async def play(steps, recorder, session, reader, writer):
     async def receive(data):
         if data:
             recorder.write(type="wire", session=session,
-                           data=base64.b64encode(data).decode("ascii"))
+                           data=b64(data))
 
     try:
         for step in steps:

@@ -17,29 +17,16 @@ STEP is one of HELO, MAIL, RCPT, DATA (the command), DOT (the end of the data), 
 """
 import argparse
 import asyncio
-import base64
 import itertools
-import json
 import sys
 
 from aiosmtpd.smtp import SMTP
 
+from recording import Recorder, b64
+
 REFUSED_RCPT = "550 5.1.1 <{}>: Recipient address rejected"
 REFUSED_DATA = "554 5.7.1 Message rejected"
 CLOSING = "421 4.3.2 Service shutting down"
-
-
-class Recorder:
-    def __init__(self, path):
-        self._file = open(path, "a", encoding="utf-8")
-
-    def write(self, **record):
-        self._file.write(json.dumps(record) + "\n")
-        self._file.flush()
-
-
-def b64(data):
-    return base64.b64encode(data).decode("ascii")
 
 
 class Handler:
