@@ -436,14 +436,7 @@ void TVPrincipal::contador()
 void TVPrincipal::Edit1KeyPress(QChar &key)
 {
     de_listin = 0;
-    if (Label1->text() == operadores::kEtiquetaTelefono) {
-        Edit1->setTypingLimit(9);
-        const bool digito = key >= QLatin1Char('0') && key <= QLatin1Char('9');
-        if (!digito && key != QLatin1Char('\b'))
-            key = QChar();
-    } else {
-        Edit1->setTypingLimit(0);
-    }
+    controles::filtrarDestino(Edit1, Label1->text(), key);
 }
 
 // ---------------------------------------------------------------- compose panel

@@ -158,14 +158,7 @@ void TVDetalles::comboChange()
 
 void TVDetalles::Edit2KeyPress(QChar &key)
 {
-    if (Label2->text() == operadores::kEtiquetaTelefono) {
-        Edit2->setTypingLimit(9);
-        const bool digito = key >= QLatin1Char('0') && key <= QLatin1Char('9');
-        if (!digito && key != QLatin1Char('\b'))
-            key = QChar();
-    } else {
-        Edit2->setTypingLimit(0);
-    }
+    controles::filtrarDestino(Edit2, Label2->text(), key);
 }
 
 void TVDetalles::BitBtn1Click()

@@ -58,4 +58,16 @@ QComboBox *cajaCompania(QWidget *parent, const char *nombre, const QStringList &
     return combo;
 }
 
+void filtrarDestino(LineEdit *caja, const QString &rotulo, QChar &tecla)
+{
+    if (rotulo == operadores::kEtiquetaTelefono) {
+        caja->setTypingLimit(9);
+        const bool digito = tecla >= QLatin1Char('0') && tecla <= QLatin1Char('9');
+        if (!digito && tecla != QLatin1Char('\b'))
+            tecla = QChar();
+    } else {
+        caja->setTypingLimit(0);
+    }
+}
+
 } // namespace pulsara::controles

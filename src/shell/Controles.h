@@ -4,12 +4,18 @@
 #include <QString>
 #include <QStringList>
 
+class QChar;
 class QComboBox;
 class QLabel;
 class QToolButton;
 class QWidget;
 
 // The kinds of control that several windows build alike.
+namespace pulsara
+{
+class LineEdit;
+}
+
 namespace pulsara::controles
 {
 
@@ -23,5 +29,10 @@ QToolButton *botonBarra(QWidget *barra, const char *nombre, const QString &texto
 // An operator box: a drop-down list that also takes typed text, kept exactly as typed (no
 // completion, nothing added to the list), showing the prompt until something is chosen.
 QComboBox *cajaCompania(QWidget *parent, const char *nombre, const QStringList &companias);
+
+// The key filter of a box that takes a phone number or an address, by the label above it:
+// under "Numero de telefono" at most nine characters, only digits and Backspace; otherwise
+// anything, with no limit. A dropped key becomes the null character.
+void filtrarDestino(LineEdit *caja, const QString &rotulo, QChar &tecla);
 
 } // namespace pulsara::controles
