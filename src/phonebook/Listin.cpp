@@ -60,6 +60,8 @@ TEntrada decodificar(const char *registro)
 namespace
 {
 
+// Names compared as unsigned Windows-1252 bytes, case-sensitive; when one name is the
+// start of the other, the shorter comes first. Negative, zero or positive.
 int compararBytes(const QByteArray &x, const QByteArray &y)
 {
     const int comun = int(std::min(x.size(), y.size()));
@@ -71,11 +73,6 @@ int compararBytes(const QByteArray &x, const QByteArray &y)
 }
 
 } // namespace
-
-int compararNombres(const QString &a, const QString &b)
-{
-    return compararBytes(cp1252::encode(a), cp1252::encode(b));
-}
 
 } // namespace listin
 

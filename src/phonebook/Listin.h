@@ -38,10 +38,6 @@ QByteArray codificar(const TEntrada &entrada);
 // The entry a 153-byte record holds; a length byte above 50 is read as 50.
 TEntrada decodificar(const char *registro);
 
-// Names compared as unsigned Windows-1252 bytes, case-sensitive; when one name is the
-// start of the other, the shorter comes first. Negative, zero or positive.
-int compararNombres(const QString &a, const QString &b);
-
 } // namespace listin
 
 // The phone book in memory. Entries are reached by their position, counting from 1 at the
