@@ -239,6 +239,12 @@ void TVPrincipal::enlazar()
     connect(lista, &QPushButton::clicked, this, h(&TVPrincipal::listaClick));
     connect(MListin, &QAction::triggered, this, h(&TVPrincipal::listaClick));
     connect(Borrar, &QPushButton::clicked, this, h(&TVPrincipal::BorrarClick));
+    connect(Almacenar, &QPushButton::clicked, this, h(&TVPrincipal::AlmacenarClick));
+    connect(MAM, &QAction::triggered, this, h(&TVPrincipal::AlmacenarClick));
+    connect(Boton3, &QToolButton::clicked, this, h(&TVPrincipal::Boton3Click));
+    connect(MEMA, &QAction::triggered, this, h(&TVPrincipal::Boton3Click));
+    connect(EMA, &QAction::triggered, this, h(&TVPrincipal::Boton3Click));
+    connect(MEdicion, &QAction::triggered, this, h(&TVPrincipal::MEdicionClick));
     connect(ColorFondo1, &QAction::triggered, this, h(&TVPrincipal::ColorFondo1Click));
     connect(Salir, &QAction::triggered, this, h(&TVPrincipal::SalirClick));
     connect(icono, &TrayIcon::doubleClicked, this, h(&TVPrincipal::iconoDblClick));

@@ -167,6 +167,8 @@ bool SmtpTestServer::start(const Options &options)
         args << QStringLiteral("--drop-at") << options.dropAt;
     if (!options.reply421At.isEmpty())
         args << QStringLiteral("--reply421-at") << options.reply421At;
+    if (options.faultNth > 0)
+        args << QStringLiteral("--fault-nth") << QString::number(options.faultNth);
     return startScript(QStringLiteral("smtp_server.py"), args);
 }
 

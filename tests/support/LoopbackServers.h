@@ -71,6 +71,7 @@ public:
         bool refuseData = false;      // the end of the data answered with 554
         QString dropAt;               // HELO, MAIL, RCPT, DATA, DOT, RSET or QUIT: close, no reply
         QString reply421At;           // the same steps: answer 421 and close
+        int faultNth = 0;             // the drop or 421 only the Nth time its step comes
     };
     struct Message {
         int session = 0;
