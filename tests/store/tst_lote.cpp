@@ -41,6 +41,8 @@ private slots:
     void sinAlmacen();
     void faltanParametros();
     void salirDuranteElLote();
+    void salirDuranteUnaPausa_data();
+    void salirDuranteUnaPausa();
     void ordenesDuranteElLote();
     void pausasReales();
 
@@ -336,6 +338,51 @@ void TstLote::salirDuranteElLote()
     QCOMPARE(almacen(), (QStringList{"m3", "m4"}));
     QTRY_VERIFY(!w->isVisible());
     QCOMPARE(almacen::contar(ruta()), 2);
+}
+
+void TstLote::salirDuranteUnaPausa_data()
+{
+    QTest::addColumn<bool>("alFinal");
+    QTest::newRow("the wait after the first message: asked, the rest kept") << false;
+    QTest::newRow("the wait at the end: closed once the batch is over") << true;
+}
+
+void TstLote::salirDuranteUnaPausa()
+{
+    QFETCH(bool, alFinal);
+    test::SmtpTestServer servidor;
+    QVERIFY(servidor.start());
+    arrancar(servidor.port());
+    almacenar({"a@x.org", "b@x.org", "c@x.org"});
+    test::BoxAnswerer cajas(QMessageBox::Yes);
+    bool pedido = false;
+    auto cerrar = [&] {
+        if (pedido)
+            return;
+        pedido = true;
+        // Comes in the next turn of the event loop: the pause's own.
+        QTimer::singleShot(0, w, [this] { w->close(); });
+    };
+    if (alFinal)
+        connect(&m_p->modulos.SMTP, &SmtpClient::disconnected, this, cerrar);
+    else
+        connect(&m_p->modulos.SMTP, &SmtpClient::success, this, cerrar);
+    enviarAlmacenados();
+    QVERIFY(pedido);
+    QTRY_VERIFY(!w->isVisible());
+    if (alFinal) {
+        // No connection open any more: nothing to ask.
+        QVERIFY(cajas.seen.isEmpty());
+        QCOMPARE(servidor.messages().size(), 3);
+        QVERIFY(!QFileInfo::exists(ruta()));
+        QCOMPARE(w->panel(1), QString());
+    } else {
+        QCOMPARE(cajas.seen.size(), 1);
+        QCOMPARE(servidor.messages().size(), 1);
+        QCOMPARE(registrados(), QStringList{"m1"});
+        QCOMPARE(almacen(), (QStringList{"m2", "m3"}));
+        QCOMPARE(w->panel(1), QStringLiteral("Enviado 1 de 3"));
+    }
 }
 
 void TstLote::ordenesDuranteElLote()
