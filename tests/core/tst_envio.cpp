@@ -240,6 +240,8 @@ void TstEnvio::textosDeEstado()
         QRegularExpression(QStringLiteral("^(\\d+) Bytes de (\\d+)$")).match(cuentas.last());
     QVERIFY(ultima.hasMatch());
     QCOMPARE(ultima.captured(1), ultima.captured(2));
+    // The content alone is counted, what follows the header: "hola" and its line end.
+    QCOMPARE(ultima.captured(2), QStringLiteral("6"));
     // The count comes between the send's start and its end.
     QVERIFY(m_paneles.indexOf(cuentas.first()) > m_paneles.indexOf("Enviando Mensaje..."));
     QVERIFY(m_paneles.indexOf(cuentas.last()) < m_paneles.indexOf("Terminado"));
