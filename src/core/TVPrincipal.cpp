@@ -370,8 +370,11 @@ void TVPrincipal::ColorFondo1Click()
     QColorDialog *dialogo = m_modulos ? m_modulos->Color : nullptr;
     if (!dialogo)
         return;
-    if (dialogo->exec() == QDialog::Accepted)
-        setColor(colores::desdeQColor(dialogo->selectedColor()));
+    dialogo->setCurrentColor(m_modulos->colorAceptado);
+    if (dialogo->exec() != QDialog::Accepted)
+        return;
+    m_modulos->colorAceptado = dialogo->selectedColor();
+    setColor(colores::desdeQColor(m_modulos->colorAceptado));
 }
 
 void TVPrincipal::iconoDblClick()

@@ -458,6 +458,14 @@ void TstPrincipal::colorFondo()
     w->ColorFondo1->trigger();
     QCOMPARE(preset, QColor(10, 20, 30));
     QCOMPARE(w->color(), 12639424);
+    // The cancelled red is forgotten: the next opening is back at the accepted colour.
+    test::onNextModal(w, [&](QWidget *d) {
+        auto *dialogo = qobject_cast<QColorDialog *>(d);
+        preset = dialogo->currentColor();
+        dialogo->reject();
+    });
+    w->ColorFondo1->trigger();
+    QCOMPARE(preset, QColor(10, 20, 30));
 }
 
 void TstPrincipal::bandeja()
