@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QCursor>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -415,6 +416,17 @@ void TstPrincipal::pistas()
     QCOMPARE(w->panel(0), QStringLiteral("Tienes 0 mensaje(s) almacenado(s)."));
     QTest::mouseMove(w->Combo, QPoint(10, 10));
     QTRY_COMPARE(w->panel(0), QStringLiteral("Compañia de Telefono Movil"));
+    // A menu opened from the keyboard empties the panel, the pointer still resting on a
+    // control with a hint that the menu does not cover.
+    QTest::mouseMove(w->Memo1, QPoint(w->Memo1->width() - 4, w->Memo1->height() - 4));
+    QTRY_COMPARE(w->panel(0), QStringLiteral("Cuerpo del Mensaje"));
+    QTest::keyClick(w, Qt::Key_M, Qt::AltModifier);
+    QTRY_VERIFY(QApplication::activePopupWidget());
+    QVERIFY(!QApplication::activePopupWidget()->geometry().contains(QCursor::pos()));
+    QTRY_COMPARE(w->panel(0), QString());
+    QTest::qWait(20);
+    QCOMPARE(w->panel(0), QString());
+    QApplication::activePopupWidget()->close();
 }
 
 void TstPrincipal::resaltado()
