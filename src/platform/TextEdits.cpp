@@ -60,6 +60,7 @@ QString normalisedBreaks(QString text)
 
 LineEdit::LineEdit(QWidget *parent) : QLineEdit(parent)
 {
+    setMaxLength(INT_MAX);
     setValidator(new LineValidator(this));
     connect(this, &QLineEdit::textChanged, this,
             [this](const QString &text) { m_acceptedLength = int(text.size()); });

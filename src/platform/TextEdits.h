@@ -15,6 +15,8 @@ namespace pulsara
 // Backspace, Tab, Enter and Escape characters; nothing for navigation keys and shortcuts.
 std::optional<QChar> typedCharacter(const QKeyEvent *event);
 
+// A one-line edit without Qt's default cut at 32,767 characters: text of any length put in by
+// the program comes back whole.
 class LineEdit : public QLineEdit
 {
     Q_OBJECT

@@ -18,6 +18,7 @@ private slots:
     void initTestCase() { test::prepareApplication(); }
     void lineaRechazaLoQueNoCabe();
     void lineaPegado();
+    void lineaSinCorteDeQt();
     void memoTecleado();
     void titulo_data();
     void titulo();
@@ -60,6 +61,17 @@ void TstTextEdits::lineaPegado()
     QApplication::clipboard()->setText(QStringLiteral("omega"));
     e.paste();
     QCOMPARE(e.text(), QStringLiteral("omega"));
+}
+
+// Qt's default cut at 32,767 characters does not apply: long text comes back whole.
+void TstTextEdits::lineaSinCorteDeQt()
+{
+    LineEdit e;
+    const QString largo(70000, QLatin1Char('x'));
+    e.setText(largo);
+    QCOMPARE(e.text(), largo);
+    static_cast<QLineEdit &>(e).setText(largo + QLatin1Char('y'));
+    QCOMPARE(e.text().size(), largo.size() + 1);
 }
 
 void TstTextEdits::memoTecleado()

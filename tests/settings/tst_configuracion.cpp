@@ -45,6 +45,7 @@ private slots:
     void arranqueIncompletoConAlmacen();
     void cerrarSinCambios_data();
     void cerrarSinCambios();
+    void textosLargosIntactos();
     void cambiosLleganAlCerrar();
     void grabarEnCarpetaFalla();
     void grabarSinEspacioDejaElViejo();
@@ -261,6 +262,27 @@ void TstConfiguracion::cerrarSinCambios()
     QFETCH(QByteArray, fichero);
     test::writeFile(ini(), fichero);
     arrancar();
+    QVERIFY(w->close());
+    QCOMPARE(test::readFile(ini()), fichero);
+}
+
+// No setting loses a character between the file, the boxes and the file again, however long.
+void TstConfiguracion::textosLargosIntactos()
+{
+    QByteArray fichero;
+    for (char c : {'s', 'u', 'n', 'c', 'o'})
+        fichero += QByteArray(40000, c) + "\r\n";
+    fichero += "Falso\r\n255\r\n";
+    test::writeFile(ini(), fichero);
+    arrancar();
+    QVERIFY(w->close());
+    QCOMPARE(test::readFile(ini()).size(), fichero.size());
+    QCOMPARE(test::readFile(ini()), fichero);
+
+    // Through the settings dialog's boxes and Aceptar as well.
+    m_p.reset();
+    arrancar();
+    QVERIFY(conDialogo([](TVConfiguracion *d) { d->BitBtn1->click(); }));
     QVERIFY(w->close());
     QCOMPARE(test::readFile(ini()), fichero);
 }
