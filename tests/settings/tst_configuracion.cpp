@@ -61,6 +61,7 @@ private slots:
     void resaltadoYOrden();
     void volverDeOtroProgramaNoRellena();
     void lugarGuardado();
+    void lugarSinDeriva();
 
 private:
     QString ini() const { return m_dir->filePath(QStringLiteral("sms.ini")); }
@@ -662,6 +663,26 @@ void TstConfiguracion::lugarGuardado()
         d->BitBtn2->click();
     }));
     QCOMPARE(lugar, QPoint(40, 60));
+}
+
+// Opened and closed again and again without a move, the dialog stays where it was.
+void TstConfiguracion::lugarSinDeriva()
+{
+    arrancar();
+    QVERIFY(conDialogo([](TVConfiguracion *d) {
+        d->move(100, 120);
+        d->BitBtn2->click();
+    }));
+    QRect primero;
+    QRect ultimo;
+    for (int i = 0; i < 10; ++i) {
+        QVERIFY(conDialogo([&](TVConfiguracion *d) {
+            (i == 0 ? primero : ultimo) = d->frameGeometry();
+            d->BitBtn2->click();
+        }));
+    }
+    QCOMPARE(ultimo, primero);
+    QCOMPARE(primero.topLeft(), QPoint(100, 120));
 }
 
 QTEST_MAIN(TstConfiguracion)
