@@ -41,6 +41,11 @@ private slots:
     void filtroDeTeclas_data();
     void filtroDeTeclas();
     void filtroNoCortaLoEscrito();
+    void teclasDeVentanaPasan_data();
+    void teclasDeVentanaPasan();
+    void pegadoFiltrado_data();
+    void pegadoFiltrado();
+    void escribirEnCompaniaOlvidaListin();
     void rotulo_data();
     void rotulo();
     void rotuloAlEscribirCompania();
@@ -296,6 +301,100 @@ void TstPrincipal::filtroNoCortaLoEscrito()
     QCOMPARE(w->Edit1->text(), QStringLiteral("maria@ejemplo.es"));
     QTest::keyClick(w->Edit1, Qt::Key_Backspace);
     QCOMPARE(w->Edit1->text(), QStringLiteral("maria@ejemplo.e"));
+}
+
+// Tab and Shift+Tab leave the recipient box whatever it takes; Enter and Esc pass its filter.
+void TstPrincipal::teclasDeVentanaPasan_data()
+{
+    QTest::addColumn<QString>("compania");
+    QTest::newRow("phone number") << "MoviStar";
+    QTest::newRow("mail address") << "Sin Compañia";
+}
+
+void TstPrincipal::teclasDeVentanaPasan()
+{
+    QFETCH(QString, compania);
+    arrancar();
+    w->Combo->setEditText(compania);
+    w->Edit1->setFocus();
+    QTest::keyClicks(w->Edit1, QStringLiteral("6"));
+    w->de_listin = 1;
+    QTest::keyClick(w->Edit1, Qt::Key_Tab);
+    QTRY_COMPARE(QApplication::focusWidget(), w->Memo1);
+    // Moving through the box is not typing into it.
+    QCOMPARE(w->de_listin, quint8(1));
+    w->Edit1->setFocus();
+    QTest::keyClick(w->Edit1, Qt::Key_Backtab, Qt::ShiftModifier);
+    QTRY_VERIFY(QApplication::focusWidget() == w->Combo ||
+                w->Combo->isAncestorOf(QApplication::focusWidget()));
+    // The filter lets Enter and Esc through to the window: nothing is typed, nothing dropped.
+    QChar enter(QLatin1Char('\r'));
+    QChar esc(0x1b);
+    w->Edit1KeyPress(enter);
+    w->Edit1KeyPress(esc);
+    QCOMPARE(enter, QLatin1Char('\r'));
+    QCOMPARE(esc, QChar(0x1b));
+    QCOMPARE(w->Edit1->text(), QStringLiteral("6"));
+}
+
+// A paste keeps what the key filter lets through, cut to the box's limit.
+void TstPrincipal::pegadoFiltrado_data()
+{
+    QTest::addColumn<QString>("compania");
+    QTest::addColumn<QString>("antes");
+    QTest::addColumn<QString>("pegado");
+    QTest::addColumn<QString>("resultado");
+    QTest::newRow("phone: letters and signs dropped") << "MoviStar"
+                                                      << ""
+                                                      << "+34 600-11a2"
+                                                      << "34600112";
+    QTest::newRow("phone: cut to nine") << "Airtel"
+                                        << "60"
+                                        << "0123456789"
+                                        << "600123456";
+    QTest::newRow("phone: a full box takes nothing") << "AmenaPolis"
+                                                     << "600123456"
+                                                     << "7"
+                                                     << "600123456";
+    QTest::newRow("phone: only letters, nothing") << "MoviStar"
+                                                  << "6"
+                                                  << "abc"
+                                                  << "6";
+    QTest::newRow("mail: everything Windows-1252 holds") << "Sin Compañia"
+                                                         << ""
+                                                         << "ana+1@ex.es Ω"
+                                                         << "ana+1@ex.es ";
+}
+
+void TstPrincipal::pegadoFiltrado()
+{
+    QFETCH(QString, compania);
+    QFETCH(QString, antes);
+    QFETCH(QString, pegado);
+    QFETCH(QString, resultado);
+    arrancar();
+    w->Combo->setEditText(compania);
+    w->Edit1->setFocus();
+    QTest::keyClicks(w->Edit1, antes);
+    QApplication::clipboard()->setText(pegado);
+    // Ctrl+V, then the edit menu's paste, which takes no key at all.
+    QTest::keyClick(w->Edit1, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(w->Edit1->text(), resultado);
+    w->Edit1->setText(antes);
+    w->Edit1->end(false);
+    w->Edit1->paste();
+    QCOMPARE(w->Edit1->text(), resultado);
+}
+
+// Typing into the operator box, as keys reach it, forgets the picked phone book entry.
+void TstPrincipal::escribirEnCompaniaOlvidaListin()
+{
+    arrancar();
+    w->Combo->setFocus();
+    w->de_listin = 1;
+    QTest::keyClicks(w->Combo, QStringLiteral("x"));
+    QVERIFY(w->Combo->currentText().endsWith(QLatin1Char('x')));
+    QCOMPARE(w->de_listin, quint8(0));
 }
 
 void TstPrincipal::rotulo_data()

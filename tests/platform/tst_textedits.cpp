@@ -55,12 +55,20 @@ void TstTextEdits::lineaPegado()
 {
     LineEdit e;
     e.show();
+    // What Windows-1252 cannot hold is left out of a paste; the rest goes in.
     QApplication::clipboard()->setText(QStringLiteral("Ωmega"));
     e.paste();
-    QCOMPARE(e.text(), QString());
+    QCOMPARE(e.text(), QStringLiteral("mega"));
+    e.clear();
     QApplication::clipboard()->setText(QStringLiteral("omega"));
     e.paste();
     QCOMPARE(e.text(), QStringLiteral("omega"));
+    // A paste is cut to the typing limit, and the cursor ends after what went in.
+    e.setTypingLimit(7);
+    e.setCursorPosition(1);
+    e.paste();
+    QCOMPARE(e.text(), QStringLiteral("oommega"));
+    QCOMPARE(e.cursorPosition(), 3);
 }
 
 // Qt's default cut at 32,767 characters does not apply: long text comes back whole.
