@@ -1,5 +1,6 @@
 #include "core/Programa.h"
 
+#include "shell/TeclaIntro.h"
 #include "shell/TrayIcon.h"
 
 #include <QApplication>
@@ -25,6 +26,7 @@ void Programa::prepararAplicacion()
     fuente.setStyleHint(QFont::SansSerif);
     fuente.setPixelSize(11);
     QApplication::setFont(fuente);
+    new TeclaIntro(qApp);
 }
 
 Programa::Programa(const QString &carpeta)

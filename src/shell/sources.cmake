@@ -7,5 +7,6 @@ list(APPEND PULSARA_GUI_SOURCES
   src/shell/HintTracker.cpp
   src/shell/Hints.cpp
   src/shell/Imagenes.cpp
+  src/shell/TeclaIntro.cpp
   src/shell/TrayIcon.cpp
 )

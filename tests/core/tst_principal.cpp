@@ -46,6 +46,7 @@ private slots:
     void pegadoFiltrado_data();
     void pegadoFiltrado();
     void escribirEnCompaniaOlvidaListin();
+    void enterPulsaBoton();
     void rotulo_data();
     void rotulo();
     void rotuloAlEscribirCompania();
@@ -395,6 +396,22 @@ void TstPrincipal::escribirEnCompaniaOlvidaListin()
     QTest::keyClicks(w->Combo, QStringLiteral("x"));
     QVERIFY(w->Combo->currentText().endsWith(QLatin1Char('x')));
     QCOMPARE(w->de_listin, quint8(0));
+}
+
+// Enter on a focused push button presses it, as Space does.
+void TstPrincipal::enterPulsaBoton()
+{
+    arrancar();
+    w->Edit1->setText(QStringLiteral("ana@ex.es"));
+    w->Memo1->setPlainText(QStringLiteral("hola"));
+    w->Borrar->setFocus();
+    QTest::keyClick(w->Borrar, Qt::Key_Return);
+    QCOMPARE(w->Edit1->text(), QString());
+    QCOMPARE(w->Memo1->toPlainText(), QString());
+    w->Memo1->setPlainText(QStringLiteral("otra vez"));
+    w->Borrar->setFocus();
+    QTest::keyClick(w->Borrar, Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(w->Memo1->toPlainText(), QString());
 }
 
 void TstPrincipal::rotulo_data()

@@ -62,6 +62,7 @@ private slots:
     void volverDeOtroProgramaNoRellena();
     void lugarGuardado();
     void lugarSinDeriva();
+    void enterPulsaBotonEnfocado();
 
 private:
     QString ini() const { return m_dir->filePath(QStringLiteral("sms.ini")); }
@@ -683,6 +684,23 @@ void TstConfiguracion::lugarSinDeriva()
     }
     QCOMPARE(ultimo, primero);
     QCOMPARE(primero.topLeft(), QPoint(100, 120));
+}
+
+// Enter on a button reached with Tab presses it, as Space does.
+void TstConfiguracion::enterPulsaBotonEnfocado()
+{
+    arrancar();
+    bool abiertoTrasEnter = true;
+    QVERIFY(conDialogo([&](TVConfiguracion *d) {
+        d->Host->setText(QStringLiteral("smtp.nuevo"));
+        for (int i = 0; i < 4; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), d->BitBtn1);
+        QTest::keyClick(d->BitBtn1, Qt::Key_Return);
+        abiertoTrasEnter = d->isVisible();
+    }));
+    QVERIFY(!abiertoTrasEnter);
+    QCOMPARE(w->estado().servidor, QStringLiteral("smtp.nuevo"));
 }
 
 QTEST_MAIN(TstConfiguracion)
