@@ -8,5 +8,6 @@ list(APPEND PULSARA_GUI_SOURCES
   src/shell/Hints.cpp
   src/shell/Imagenes.cpp
   src/shell/TeclaIntro.cpp
+  src/shell/Traducciones.cpp
   src/shell/TrayIcon.cpp
 )
