@@ -2,6 +2,7 @@
 
 #include "platform/SmtpClient.h"
 
+#include <QColor>
 #include <QIcon>
 #include <QList>
 #include <QObject>
@@ -29,8 +30,10 @@ public:
     void TimerTimer();
 
     QList<QIcon> Imagenes;
-    // One colour dialog for the whole run, so it opens at the colour last chosen in it.
+    // One colour dialog for the whole run. It opens at the colour last accepted in it, black
+    // before any: a colour picked and then cancelled is forgotten.
     QColorDialog *Color;
+    QColor colorAceptado = Qt::black;
 
     // The mail connection and its outgoing mail record.
     SmtpClient SMTP;

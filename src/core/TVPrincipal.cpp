@@ -259,6 +259,10 @@ void TVPrincipal::enlazar()
     m_foco->watch(Memo1, h(&TVPrincipal::Memo1Enter), h(&TVPrincipal::Memo1Exit));
 
     Edit1->installEventFilter(this);
+    controles::filtrarPegado(Edit1, Label1);
+    // Typed keys reach the operator box itself, which hands them on to its line edit
+    // directly, past any filter there; keys sent to the line edit pass its own filter.
+    Combo->installEventFilter(this);
     Combo->lineEdit()->installEventFilter(this);
     Memo1->installEventFilter(this);
 
@@ -376,8 +380,11 @@ void TVPrincipal::ColorFondo1Click()
     QColorDialog *dialogo = m_modulos ? m_modulos->Color : nullptr;
     if (!dialogo)
         return;
-    if (dialogo->exec() == QDialog::Accepted)
-        setColor(colores::desdeQColor(dialogo->selectedColor()));
+    dialogo->setCurrentColor(m_modulos->colorAceptado);
+    if (dialogo->exec() != QDialog::Accepted)
+        return;
+    m_modulos->colorAceptado = dialogo->selectedColor();
+    setColor(colores::desdeQColor(m_modulos->colorAceptado));
 }
 
 void TVPrincipal::iconoDblClick()
@@ -548,12 +555,13 @@ bool TVPrincipal::eventFilter(QObject *watched, QEvent *event)
         return false;
     }
     const auto c = typedCharacter(tecla);
-    if (!c)
+    // Tab moves the focus: nothing is typed into the box.
+    if (!c || *c == QLatin1Char('\t'))
         return false;
     QChar key = *c;
     if (watched == Edit1)
         runHandler(this, [&] { Edit1KeyPress(key); });
-    else if (watched == Combo->lineEdit())
+    else if (watched == Combo || watched == Combo->lineEdit())
         runHandler(this, [&] { ComboKeyPress(key); });
     // A handler drops a character by making it null.
     return key.isNull();

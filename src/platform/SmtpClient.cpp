@@ -415,8 +415,12 @@ void SmtpClient::send(const PostMessage &message)
         refuse(reply);
     }
 
-    m_dataBase = m_socket->bytesToWrite();
-    m_dataTotal = block.size();
+    // The count covers the mail's content, what follows its header, without the closing
+    // ".\r\n": the header's bytes and the end mark go out uncounted.
+    const qsizetype headerEnd = block.indexOf("\r\n\r\n");
+    const qint64 header = headerEnd < 0 ? 0 : headerEnd + 4;
+    m_dataTotal = std::max<qint64>(block.size() - header - 3, 0);
+    m_dataBase = m_socket->bytesToWrite() + 3;
     m_dataSent = 0;
     m_inData = true;
     if (m_socket->write(block) != block.size()) {

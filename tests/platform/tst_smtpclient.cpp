@@ -229,7 +229,11 @@ void TstSmtpClient::goodSendSignalsAndProgress()
              (QStringList{"connected", "sendStart", "packetSent", "success", "disconnected"}));
     QVERIFY(!log.packets.isEmpty());
     QTRY_VERIFY(server.wire().endsWith("QUIT\r\n"));
-    const qint64 total = dataPhase(server.wire()).size();
+    // The count covers the content, what follows the header, without the closing ".\r\n".
+    const QByteArray data = dataPhase(server.wire());
+    const qsizetype headerEnd = data.indexOf("\r\n\r\n");
+    QVERIFY(headerEnd > 0);
+    const qint64 total = data.size() - (headerEnd + 4) - 3;
     QVERIFY(total > 0);
     qint64 previous = 0;
     for (const auto &[sent, packetTotal] : log.packets) {
