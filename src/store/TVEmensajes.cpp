@@ -168,6 +168,9 @@ void TVEmensajes::FormCreate()
 void TVEmensajes::FormActivate()
 {
     colores::pintarFondo(this, m_principal.color());
+    // The address selected on entry still shows from its start.
+    if (direccion->hasSelectedText() && direccion->selectedText() == direccion->text())
+        direccion->setSelection(int(direccion->text().size()), -int(direccion->text().size()));
 }
 
 void TVEmensajes::posicionar(int n)
@@ -177,6 +180,8 @@ void TVEmensajes::posicionar(int n)
         return;
     const TMensaje &m = m_lista[size_t(indice)];
     direccion->setText(m.destinatario);
+    // A long address shows from its start.
+    direccion->setCursorPosition(0);
     Memo->clear();
     Memo->setPlainText(m.mensaje);
 }

@@ -44,6 +44,7 @@ private slots:
     void salirDuranteUnaPausa_data();
     void salirDuranteUnaPausa();
     void ordenesDuranteElLote();
+    void ventanaDuranteUnaPausa();
     void pausasReales();
 
 private:
@@ -421,6 +422,36 @@ void TstLote::ordenesDuranteElLote()
     QCOMPARE(servidor.messages()[2].rcptTos, QStringList{"z@x.org"});
     QVERIFY(!QFileInfo::exists(ruta()));
     QCOMPARE(w->almacenados, 0);
+}
+
+void TstLote::ventanaDuranteUnaPausa()
+{
+    // The phone book window opened and closed during the wait after a message: made and
+    // released inside the pause, after which the batch goes on.
+    test::SmtpTestServer servidor;
+    QVERIFY(servidor.start());
+    arrancar(servidor.port());
+    almacenar({"a@x.org", "b@x.org"});
+    bool abierta = false;
+    bool pedida = false;
+    connect(&m_p->modulos.SMTP, &SmtpClient::success, this, [&] {
+        if (pedida)
+            return;
+        pedida = true;
+        QTimer::singleShot(0, w, [&] {
+            test::onNextModal(w, [&](QWidget *modal) {
+                abierta = modal->objectName() == QLatin1String("VLista");
+                modal->close();
+            });
+            QTest::mouseClick(w->lista, Qt::LeftButton);
+        });
+    });
+    enviarAlmacenados();
+    QVERIFY(abierta);
+    QCOMPARE(servidor.messages().size(), 2);
+    QCOMPARE(registrados(), (QStringList{"m1", "m2"}));
+    QVERIFY(!QFileInfo::exists(ruta()));
+    QVERIFY(w->isVisible());
 }
 
 void TstLote::pausasReales()

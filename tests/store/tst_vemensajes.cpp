@@ -143,7 +143,8 @@ void TstVEmensajes::ventana()
         QVERIFY(!(v->windowFlags() & Qt::WindowMinimizeButtonHint));
         QVERIFY(!(v->windowFlags() & Qt::WindowMaximizeButtonHint));
         QVERIFY(v->windowFlags() & Qt::WindowCloseButtonHint);
-        QCOMPARE(v->palette().color(QPalette::Window), colores::aQColor(w->color()));
+        // Takes the main window's colour when it is activated.
+        QTRY_COMPARE(v->palette().color(QPalette::Window), colores::aQColor(w->color()));
 
         QCOMPARE(v->ToolBar1->geometry(), QRect(0, 0, 383, 29));
         const QList<std::tuple<QToolButton *, QString, QString, QRect>> botones = {
