@@ -307,7 +307,7 @@ mail::Reply SmtpClient::readReply(int timeoutMs)
 
 void SmtpClient::refuse(const mail::Reply &reply)
 {
-    const QString text = reply.text();
+    const QString text = mail::shownText(reply.text());
     if (reply.code == 421)
         closeConnection();
     throw Error(text);
@@ -315,7 +315,7 @@ void SmtpClient::refuse(const mail::Reply &reply)
 
 void SmtpClient::endRefusedSession(const mail::Reply &reply)
 {
-    const QString text = reply.text();
+    const QString text = mail::shownText(reply.text());
     if (reply.code == 421)
         closeConnection();
     else
@@ -437,7 +437,7 @@ void SmtpClient::send(const PostMessage &message)
     }
     emit failure();
     if (!*alive)
-        throw Error(reply.text());
+        throw Error(mail::shownText(reply.text()));
     refuse(reply);
 }
 

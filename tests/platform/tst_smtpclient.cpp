@@ -130,6 +130,8 @@ private slots:
     void secondCallWhileWaitingFails();
     void eventsFlowWhileWaiting();
     void deletedWhileWaiting();
+    void oversizedRefusal_data();
+    void oversizedRefusal();
 };
 
 void TstSmtpClient::sendDeliversStandardMail_data()
@@ -709,3 +711,42 @@ void TstSmtpClient::deletedWhileWaiting()
 
 QTEST_GUILESS_MAIN(TstSmtpClient)
 #include "tst_smtpclient.moc"
+
+void TstSmtpClient::oversizedRefusal_data()
+{
+    QTest::addColumn<QStringList>("refusal");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<bool>("stillConnected");
+    const QString ellipsis(QChar(0x2026));
+    QTest::newRow("lines of 60,000 bytes")
+        << QStringList{"repeat:999:550-" + QString(60000, 'x') + "\r\n", "send:550 end\r\n"}
+        << SmtpClient::kInvalidReply << false;
+    QTest::newRow("more lines than a reply may have")
+        << QStringList{"repeat:150:550-x\r\n", "send:550 end\r\n"} << SmtpClient::kInvalidReply
+        << false;
+    QTest::newRow("long refusal within the bounds is cut for the user")
+        << QStringList{"repeat:99:550-" + QString(3000, 'x') + "\r\n", "send:550 end\r\n"}
+        << "550-" + QString(396, 'x') + ellipsis << true;
+    QTest::newRow("many short lines are cut for the user")
+        << QStringList{"repeat:20:550-no\r\n", "send:550 end\r\n"}
+        << QStringList(5, QStringLiteral("550-no")).join('\n') + ellipsis << true;
+}
+
+void TstSmtpClient::oversizedRefusal()
+{
+    QFETCH(QStringList, refusal);
+    QFETCH(QString, error);
+    QFETCH(bool, stillConnected);
+    ScriptedServer server;
+    QVERIFY2(server.start(QStringList{"send:220 ready\r\n", "read", "send:250 hello\r\n", "read",
+                                      "send:250 ok\r\n", "read"} +
+                          refusal + QStringList{"read", "send:250 reset\r\n"}),
+             qPrintable(server.errorText()));
+    SmtpClient client;
+    client.setTimeouts(shortTimeouts());
+    QCOMPARE(
+        errorOf([&] { client.connectToHost(QStringLiteral("127.0.0.1"), server.port(), kUser); }),
+        kNoError);
+    QCOMPARE(errorOf([&] { client.send(makeMessage({kTo})); }), error);
+    QCOMPARE(client.isConnected(), stillConnected);
+}
