@@ -81,6 +81,8 @@ SmtpClient::SmtpClient(QObject *parent)
     : QObject(parent), m_socket(new QTcpSocket(this)), m_alive(std::make_shared<bool>(true))
 {
     m_socket->setProxy(QNetworkProxy::NoProxy);
+    // What the server sends waits in a bounded buffer until it is read.
+    m_socket->setReadBufferSize(64 * 1024);
     connect(m_socket, &QTcpSocket::readyRead, this, &SmtpClient::onReadyRead);
     connect(m_socket, &QTcpSocket::disconnected, this, &SmtpClient::onSocketDisconnected);
     connect(m_socket, &QTcpSocket::bytesWritten, this, &SmtpClient::onBytesWritten);
@@ -135,27 +137,36 @@ void SmtpClient::wake()
         m_loop->quit();
 }
 
-void SmtpClient::onReadyRead()
+void SmtpClient::readArrived()
 {
-    m_parser.feed(m_socket->readAll());
-    if (m_busy) {
-        wake();
-        return;
-    }
-    // Between operations the server has nothing to say but that it is closing the connection.
-    while (m_parser.hasReply()) {
-        if (m_parser.takeReply().code == 421) {
-            closeConnection();
+    // Read in pieces no longer than a reply line, so a server that floods is stopped after
+    // a few bytes of what nobody asked for, not after all of it has been taken in.
+    constexpr qint64 kPiece = mail::ReplyParser::kMaxLineLength;
+    while (m_socket->bytesAvailable() > 0) {
+        m_parser.feed(m_socket->read(kPiece));
+        const int allowed = m_awaiting ? 1 : 0;
+        if (m_parser.replyCount() > allowed || (m_parser.hasError() && !m_awaiting)) {
+            // A reply no command asked for: the dialogue is out of step. Nothing more is read
+            // and the connection ends as a dropped one; the replies already in stay for the
+            // one waiting, and a 421 among them is still told.
+            m_socket->abort();
+            markClosed();
             return;
         }
     }
 }
 
+void SmtpClient::onReadyRead()
+{
+    readArrived();
+    wake();
+}
+
 void SmtpClient::onSocketDisconnected()
 {
     // The last words of a server that closes on its own may still wait in the buffer.
-    if (m_socket->isOpen() && m_socket->bytesAvailable() > 0)
-        m_parser.feed(m_socket->readAll());
+    if (m_socket->isOpen())
+        readArrived();
     wake();
     markClosed();
 }
@@ -186,6 +197,7 @@ void SmtpClient::closeConnection()
 {
     m_socket->abort();
     m_parser.clear();
+    m_awaiting = false;
     markClosed();
 }
 
@@ -247,6 +259,7 @@ void SmtpClient::connectToHost(const QString &host, quint16 port, const QString 
     const QList<QHostAddress> addresses = resolve(host);
     m_parser.clear();
     m_needReset = false;
+    m_awaiting = true; // the greeting
     QString error;
     if (!connectTcp(addresses, port, error)) {
         emit connectionFailed();
@@ -270,14 +283,16 @@ void SmtpClient::connectToHost(const QString &host, quint16 port, const QString 
 
 mail::Reply SmtpClient::command(const QByteArray &line)
 {
-    if (!m_open)
-        throw Error(kConnectionClosed);
-    // A reply nobody asked for is stale; only a 421 (the server is closing) still matters.
+    // A reply nobody asked for has ended the connection; a 421 (the server is closing) says
+    // why.
     while (m_parser.hasReply()) {
         const mail::Reply stale = m_parser.takeReply();
         if (stale.code == 421)
             refuse(stale);
     }
+    if (!m_open)
+        throw Error(kConnectionClosed);
+    m_awaiting = true;
     if (m_socket->write(line) != line.size()) {
         closeConnection();
         throw Error(kWriteFailed);
@@ -289,6 +304,7 @@ mail::Reply SmtpClient::readReply(int timeoutMs)
 {
     const bool answered = waitFor(
         [this] { return m_parser.hasReply() || m_parser.hasError() || !m_open; }, timeoutMs);
+    m_awaiting = false;
     if (m_parser.hasReply())
         return m_parser.takeReply();
     if (m_parser.hasError()) {
@@ -342,9 +358,11 @@ void SmtpClient::quitAndClose()
 {
     if (m_socket->state() == QAbstractSocket::ConnectedState) {
         m_parser.clear();
+        m_awaiting = true;
         m_socket->write("QUIT\r\n");
         waitFor([this] { return m_parser.hasReply() || m_parser.hasError() || !m_open; },
                 m_timeouts.quitMs);
+        m_awaiting = false;
     }
     closeConnection();
 }
@@ -419,6 +437,7 @@ void SmtpClient::send(const PostMessage &message)
     m_dataTotal = block.size();
     m_dataSent = 0;
     m_inData = true;
+    m_awaiting = true;
     if (m_socket->write(block) != block.size()) {
         closeConnection();
         throw Error(kWriteFailed);

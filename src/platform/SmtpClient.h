@@ -96,6 +96,9 @@ private:
     template <typename Done> bool waitFor(Done done, int timeoutMs);
     void wake();
 
+    // Feeds what has arrived to the parser, a piece at a time; a reply no command asked for
+    // ends the connection.
+    void readArrived();
     void onReadyRead();
     void onSocketDisconnected();
     void onBytesWritten();
@@ -108,6 +111,8 @@ private:
     bool m_busy = false;
     bool m_open = false;
     bool m_needReset = false;
+    // A command (or the greeting) waits for its reply; only then may the server speak.
+    bool m_awaiting = false;
     // The data phase: what was in the write buffer before it, its size and what has gone out.
     bool m_inData = false;
     qint64 m_dataBase = 0;

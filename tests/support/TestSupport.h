@@ -51,4 +51,7 @@ void prepareApplication(double timingScale = 0.01);
 void writeFile(const QString &path, const QByteArray &data);
 QByteArray readFile(const QString &path);
 
+// The process's resident memory in bytes.
+qint64 residentBytes();
+
 } // namespace pulsara::test
