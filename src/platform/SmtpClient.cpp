@@ -66,6 +66,9 @@ private:
 namespace
 {
 
+// How long a reply is waited for without serving the rest of the program.
+constexpr int kQuickReplyMs = 20;
+
 // RFC 6761: names under "invalid" never resolve; they are answered here, without asking.
 bool isReservedInvalid(const QString &host)
 {
@@ -300,8 +303,27 @@ mail::Reply SmtpClient::command(const QByteArray &line)
     return readReply(m_timeouts.replyMs);
 }
 
+void SmtpClient::waitForQuickReply(int timeoutMs)
+{
+    // For a moment only this connection is waited on, so a quick server's reply is taken,
+    // and the next command sent, before any repaint or other handler runs in between. A
+    // slower server gets the full event loop and the windows keep working.
+    const std::shared_ptr<bool> alive = m_alive;
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!m_parser.hasReply() && !m_parser.hasError() && m_open &&
+           m_socket->state() == QAbstractSocket::ConnectedState && !deadline.hasExpired()) {
+        const bool arrived =
+            m_socket->waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
+        if (!*alive)
+            throw Error(kDestroyed);
+        if (!arrived)
+            break;
+    }
+}
+
 mail::Reply SmtpClient::readReply(int timeoutMs)
 {
+    waitForQuickReply(std::min(timeoutMs, kQuickReplyMs));
     const bool answered = waitFor(
         [this] { return m_parser.hasReply() || m_parser.hasError() || !m_open; }, timeoutMs);
     m_awaiting = false;
@@ -360,6 +382,7 @@ void SmtpClient::quitAndClose()
         m_parser.clear();
         m_awaiting = true;
         m_socket->write("QUIT\r\n");
+        waitForQuickReply(std::min(m_timeouts.quitMs, kQuickReplyMs));
         waitFor([this] { return m_parser.hasReply() || m_parser.hasError() || !m_open; },
                 m_timeouts.quitMs);
         m_awaiting = false;

@@ -83,6 +83,8 @@ private:
     bool connectTcp(const QList<QHostAddress> &addresses, quint16 port, QString &error);
     mail::Reply command(const QByteArray &line);
     mail::Reply readReply(int timeoutMs);
+    // Waits a short while on the connection alone for the reply to come.
+    void waitForQuickReply(int timeoutMs);
     // Throws the server's refusal; a 421 (the server is closing) ends the connection first.
     [[noreturn]] void refuse(const mail::Reply &reply);
     // A refused greeting or HELO: QUIT (none after a 421), close, throw the reply.
