@@ -208,6 +208,12 @@ bool HttpTestServer::start(int status, const QByteArray &body, bool drop)
     return startScript(QStringLiteral("http_server.py"), args);
 }
 
+bool HttpTestServer::startUnending(bool endless)
+{
+    return startScript(QStringLiteral("http_server.py"),
+                       {endless ? QStringLiteral("--endless") : QStringLiteral("--stall")});
+}
+
 QList<HttpTestServer::Request> HttpTestServer::requests() const
 {
     QList<Request> out;

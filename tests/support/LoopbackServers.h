@@ -109,6 +109,9 @@ public:
     };
 
     bool start(int status = 200, const QByteArray &body = "OK", bool drop = false);
+    // Answers 200 announcing a body of 10^12 bytes, then sends bytes without end (endless)
+    // or none at all, keeping the connection open.
+    bool startUnending(bool endless);
     QList<Request> requests() const;
 };
 
