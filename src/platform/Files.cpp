@@ -20,6 +20,12 @@ namespace
     throw IoError::fromErrno(errno);
 }
 
+// Anything but a regular file: a folder, FIFO, socket or device.
+[[noreturn]] void notAFile()
+{
+    throw IoError(IoError::AccessDenied);
+}
+
 QByteArray native(const QString &path)
 {
     return QFile::encodeName(path);
@@ -39,6 +45,71 @@ void writeAll(int fd, const char *data, qint64 size)
     }
 }
 
+// Opens a data file without ever waiting on it: a FIFO without a writer or a device could
+// block the open or the first read. A path that is there but holds no regular file is
+// refused before it is opened, and again after, in case it changed in between.
+int openDataFile(const QByteArray &path, int flags, mode_t mode = 0666)
+{
+    struct stat st;
+    if (::stat(path.constData(), &st) == 0 && !S_ISREG(st.st_mode))
+        notAFile();
+    const int fd = ::open(path.constData(), flags | O_CLOEXEC | O_NONBLOCK, mode);
+    if (fd < 0) {
+        // A FIFO nobody reads, or a socket.
+        if (errno == ENXIO || errno == ENODEV)
+            notAFile();
+        fail();
+    }
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
+        ::close(fd);
+        throw IoError::fromErrno(err);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        notAFile();
+    }
+    const int fl = ::fcntl(fd, F_GETFL);
+    if (fl < 0 || ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0) {
+        const int err = errno;
+        ::close(fd);
+        throw IoError::fromErrno(err);
+    }
+    return fd;
+}
+
+// The data, flushed to disk and with the given permissions, in the open file.
+void fill(int fd, const QByteArray &data, mode_t mode)
+{
+    writeAll(fd, data.constData(), data.size());
+    if (::fsync(fd) != 0)
+        fail();
+    ::fchmod(fd, mode);
+}
+
+// A named temporary file in the folder, filled with the data. An empty result with errno
+// set when no file can be made there.
+QByteArray writeNamed(const QByteArray &folder, const QByteArray &name, const QByteArray &data,
+                      mode_t mode)
+{
+    QByteArray tmp = folder + "/." + name + ".XXXXXX";
+    const int fd = ::mkstemp(tmp.data());
+    if (fd < 0)
+        return {};
+    try {
+        fill(fd, data, mode);
+        if (::close(fd) != 0) {
+            ::unlink(tmp.constData());
+            fail();
+        }
+    } catch (...) {
+        ::close(fd);
+        ::unlink(tmp.constData());
+        throw;
+    }
+    return tmp;
+}
+
 } // namespace
 
 RawFile::~RawFile()
@@ -49,30 +120,22 @@ RawFile::~RawFile()
 
 void RawFile::open(const QString &path, Mode mode)
 {
-    int flags = O_CLOEXEC;
+    int flags = 0;
     switch (mode) {
     case Mode::ReadOnly:
-        flags |= O_RDONLY;
+        flags = O_RDONLY;
         break;
     case Mode::ReadWrite:
-        flags |= O_RDWR;
+        flags = O_RDWR;
         break;
     case Mode::Create:
-        flags |= O_RDWR | O_CREAT | O_TRUNC;
+        flags = O_RDWR | O_CREAT | O_TRUNC;
         break;
     case Mode::Append:
-        flags |= O_WRONLY | O_CREAT | O_APPEND;
+        flags = O_WRONLY | O_CREAT | O_APPEND;
         break;
     }
-    const int fd = ::open(native(path).constData(), flags, 0666);
-    if (fd < 0)
-        fail();
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        throw IoError(IoError::AccessDenied);
-    }
-    m_fd = fd;
+    m_fd = openDataFile(native(path), flags);
 }
 
 qint64 RawFile::size() const
@@ -160,39 +223,29 @@ void replaceFile(const QString &target, const QByteArray &data)
     // A file reached through a symbolic link is replaced where it really lies, so the
     // link stays a link.
     const QFileInfo linkInfo(target);
-    const QString path =
-        linkInfo.isSymLink() && linkInfo.exists() ? linkInfo.canonicalFilePath() : target;
-    // A rename ignores the old file's own write protection; the user's mark must hold.
-    if (fileExists(path) && ::access(native(path).constData(), W_OK) != 0)
-        fail();
-    const QFileInfo info(path);
-    QByteArray tmpl = native(info.absolutePath() + QLatin1Char('/') + QLatin1Char('.') +
-                             info.fileName() + QStringLiteral(".XXXXXX"));
-    const int fd = ::mkstemp(tmpl.data());
-    if (fd < 0)
-        fail();
-    bool closed = false;
-    try {
-        writeAll(fd, data.constData(), data.size());
-        if (::fsync(fd) != 0)
+    const QByteArray path =
+        native(linkInfo.isSymLink() && linkInfo.exists() ? linkInfo.canonicalFilePath() : target);
+    struct stat st;
+    const bool exists = ::stat(path.constData(), &st) == 0;
+    if (exists) {
+        if (!S_ISREG(st.st_mode))
+            notAFile();
+        // A rename ignores the old file's own write protection; the user's mark must hold.
+        if (::access(path.constData(), W_OK) != 0)
             fail();
-        // Keep the permissions of the file being replaced, or the usual ones for a new file.
-        struct stat st;
-        const mode_t mode =
-            ::stat(native(path).constData(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-        ::fchmod(fd, mode);
-        closed = true;
-        if (::close(fd) != 0)
-            fail();
-    } catch (...) {
-        if (!closed)
-            ::close(fd);
-        ::unlink(tmpl.constData());
-        throw;
     }
-    if (::rename(tmpl.constData(), native(path).constData()) != 0) {
+    // Keep the permissions of the file being replaced, or the usual ones for a new file.
+    const mode_t mode = exists ? (st.st_mode & 07777) : 0644;
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArray folder = slash > 0 ? path.left(slash) : slash == 0 ? "/" : ".";
+    const QByteArray name = path.mid(slash + 1);
+
+    const QByteArray tmp = writeNamed(folder, name, data, mode);
+    if (tmp.isEmpty())
+        fail();
+    if (::rename(tmp.constData(), path.constData()) != 0) {
         const int err = errno;
-        ::unlink(tmpl.constData());
+        ::unlink(tmp.constData());
         throw IoError::fromErrno(err);
     }
 }

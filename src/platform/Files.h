@@ -7,7 +7,8 @@
 
 // File access in which every step is checked: a failing open, read, write, seek or close
 // throws IoError with the matching code. A read that finds fewer bytes than asked for is
-// "Read beyond end of file".
+// "Read beyond end of file". Only regular files, or links to them, are data files: a folder,
+// FIFO, socket or device fails at once with "File access denied" and is never waited on.
 namespace pulsara
 {
 

@@ -8,6 +8,11 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 using namespace pulsara;
 
 class TstFiles : public QObject
@@ -22,6 +27,8 @@ private slots:
     void reemplazoFallido_data();
     void reemplazoFallido();
     void anadir();
+    void soloFicheros_data();
+    void soloFicheros();
     void errores_data();
     void errores();
     void entero_data();
@@ -141,12 +148,79 @@ void TstFiles::anadir()
     appendToFile(ruta, "b\r\n");
     QCOMPARE(test::readFile(ruta), QByteArray("a\r\nb\r\n"));
     QVERIFY(!fileExists(dir.path()));
+}
+
+namespace
+{
+
+// The I/O error the action throws: its text, or an empty text when it throws none.
+template <typename Action> QString ioErrorOf(Action action)
+{
     try {
-        appendToFile("/dev/full", "x");
-        QFAIL("a full disk must fail");
+        action();
     } catch (const IoError &e) {
-        QCOMPARE(e.text(), QStringLiteral("Disk full"));
+        return e.text();
     }
+    return QString();
+}
+
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(
+        QDir::Files | QDir::Hidden | QDir::System | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+} // namespace
+
+void TstFiles::soloFicheros_data()
+{
+    QTest::addColumn<QString>("clase");
+    QTest::addColumn<QString>("operacion");
+    for (const char *clase : {"fifo", "socket", "folder", "device"})
+        for (const char *operacion : {"read", "open", "append", "replace"})
+            QTest::addRow("%s, %s", clase, operacion) << clase << operacion;
+}
+
+void TstFiles::soloFicheros()
+{
+    QFETCH(QString, clase);
+    QFETCH(QString, operacion);
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath("sms.ini");
+    const QByteArray nativa = QFile::encodeName(ruta);
+    int socketFd = -1;
+    if (clase == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(nativa.constData(), 0666), 0);
+    } else if (clase == QLatin1String("socket")) {
+        socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        QVERIFY(size_t(nativa.size()) < sizeof addr.sun_path);
+        memcpy(addr.sun_path, nativa.constData(), size_t(nativa.size()));
+        QCOMPARE(::bind(socketFd, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+        QCOMPARE(::listen(socketFd, 1), 0);
+    } else if (clase == QLatin1String("folder")) {
+        QVERIFY(QDir(dir.path()).mkdir("sms.ini"));
+    } else {
+        QVERIFY(QFile::link("/dev/zero", ruta));
+    }
+    const QString error = ioErrorOf([&] {
+        if (operacion == QLatin1String("read"))
+            readFile(ruta);
+        else if (operacion == QLatin1String("open"))
+            RawFile(ruta, RawFile::Mode::ReadWrite);
+        else if (operacion == QLatin1String("append"))
+            appendToFile(ruta, "x");
+        else
+            replaceFile(ruta, "x");
+    });
+    if (socketFd >= 0)
+        ::close(socketFd);
+    QCOMPARE(error, QStringLiteral("File access denied"));
+    // It is still what it was, and nothing lies beside it.
+    const QFileInfo info(ruta);
+    QCOMPARE(info.isFile(), false);
+    QCOMPARE(entries(dir.path()), QStringList{"sms.ini"});
 }
 
 void TstFiles::errores_data()
