@@ -189,6 +189,12 @@ void RawFile::write(const QByteArray &data)
     writeAll(m_fd, data.constData(), data.size());
 }
 
+void RawFile::truncate(qint64 length)
+{
+    if (::ftruncate(m_fd, off_t(length)) != 0)
+        fail();
+}
+
 void RawFile::close()
 {
     const int fd = m_fd;
@@ -214,7 +220,17 @@ QByteArray readFile(const QString &path)
 void appendToFile(const QString &path, const QByteArray &data)
 {
     RawFile f(path, RawFile::Mode::Append);
-    f.write(data);
+    const qint64 before = f.size();
+    try {
+        f.write(data);
+    } catch (const IoError &) {
+        // No cut entry for the next one to be joined to.
+        try {
+            f.truncate(before);
+        } catch (const IoError &) {
+        }
+        throw;
+    }
     f.close();
 }
 

@@ -36,6 +36,8 @@ public:
     QByteArray read(qint64 count); // exactly count bytes or IoError(ReadBeyondEnd)
     QByteArray readAll();          // from the current position to the end
     void write(const QByteArray &data);
+    // Cuts the file to the given length.
+    void truncate(qint64 length);
     void close();
 
 private:
@@ -45,7 +47,8 @@ private:
 bool fileExists(const QString &path);
 // Reads a whole existing file.
 QByteArray readFile(const QString &path);
-// Appends to a file, creating it when missing.
+// Appends to a file, creating it when missing. The data go in whole or not at all: when a
+// write fails, the file is cut back to its length before it.
 void appendToFile(const QString &path, const QByteArray &data);
 // Replaces a file's content in one step: the data go to a new file in the same folder,
 // which is flushed to disk and then renamed over the old one. On any failure the old

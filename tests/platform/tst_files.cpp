@@ -27,6 +27,7 @@ private slots:
     void reemplazoFallido_data();
     void reemplazoFallido();
     void anadir();
+    void anadirEnteroONada();
     void soloFicheros_data();
     void soloFicheros();
     void errores_data();
@@ -171,6 +172,23 @@ QStringList entries(const QString &folder)
 }
 
 } // namespace
+
+void TstFiles::anadirEnteroONada()
+{
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath("mensajes.log");
+    const QByteArray antes = "El dia 1 envio:\r\nHola\r\n\r\n";
+    test::writeFile(ruta, antes);
+    {
+        // Room for part of the entry only, as on a disk that fills up during the write.
+        test::FileSizeLimit limite(antes.size() + 5);
+        QCOMPARE(ioErrorOf([&] { appendToFile(ruta, QByteArray(40, 'x')); }),
+                 QStringLiteral("Disk full"));
+    }
+    QCOMPARE(test::readFile(ruta), antes);
+    appendToFile(ruta, "siguiente\r\n");
+    QCOMPARE(test::readFile(ruta), antes + "siguiente\r\n");
+}
 
 void TstFiles::soloFicheros_data()
 {
