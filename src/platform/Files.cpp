@@ -78,6 +78,22 @@ int openDataFile(const QByteArray &path, int flags, mode_t mode = 0666)
     return fd;
 }
 
+// True when the regular file at the path holds exactly these bytes.
+bool holdsExactly(const QByteArray &path, qint64 size, const QByteArray &data)
+{
+    if (size != data.size())
+        return false;
+    try {
+        RawFile f;
+        f.open(QFile::decodeName(path), RawFile::Mode::ReadOnly);
+        const bool same = f.read(size) == data;
+        f.close();
+        return same;
+    } catch (const IoError &) {
+        return false; // unreadable: written as usual
+    }
+}
+
 // The data, flushed to disk and with the given permissions, in the open file.
 void fill(int fd, const QByteArray &data, mode_t mode)
 {
@@ -249,6 +265,8 @@ void replaceFile(const QString &target, const QByteArray &data)
         // A rename ignores the old file's own write protection; the user's mark must hold.
         if (::access(path.constData(), W_OK) != 0)
             fail();
+        if (holdsExactly(path, st.st_size, data))
+            return;
     }
     // Keep the permissions of the file being replaced, or the usual ones for a new file.
     const mode_t mode = exists ? (st.st_mode & 07777) : 0644;

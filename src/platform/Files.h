@@ -53,7 +53,8 @@ void appendToFile(const QString &path, const QByteArray &data);
 // Replaces a file's content in one step: the data go to a new file in the same folder,
 // which is flushed to disk and then renamed over the old one. On any failure the old
 // file stays as it was and the new one is removed. An existing file the user may not
-// write is refused ("File access denied") and left alone.
+// write is refused ("File access denied") and left alone. A file that already holds
+// exactly these bytes is not written at all.
 void replaceFile(const QString &path, const QByteArray &data);
 
 } // namespace pulsara

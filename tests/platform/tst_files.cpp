@@ -30,6 +30,7 @@ private slots:
     void anadirEnteroONada();
     void soloFicheros_data();
     void soloFicheros();
+    void sinCambiosNadaSeEscribe();
     void errores_data();
     void errores();
     void entero_data();
@@ -165,6 +166,12 @@ template <typename Action> QString ioErrorOf(Action action)
     return QString();
 }
 
+ino_t inodeOf(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
 QStringList entries(const QString &folder)
 {
     return QDir(folder).entryList(
@@ -239,6 +246,29 @@ void TstFiles::soloFicheros()
     const QFileInfo info(ruta);
     QCOMPARE(info.isFile(), false);
     QCOMPARE(entries(dir.path()), QStringList{"sms.ini"});
+}
+
+void TstFiles::sinCambiosNadaSeEscribe()
+{
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath("nombres.txt");
+    const QByteArray datos(3 * 153, 'a');
+    test::writeFile(ruta, datos);
+    const ino_t antes = inodeOf(ruta);
+    {
+        // A full disk: no new copy could be made.
+        test::FileSizeLimit lleno(0);
+        QCOMPARE(ioErrorOf([&] { replaceFile(ruta, datos); }), QString());
+        QCOMPARE(ioErrorOf([&] { replaceFile(ruta, QByteArray(3 * 153, 'b')); }),
+                 QStringLiteral("Disk full"));
+    }
+    QCOMPARE(inodeOf(ruta), antes);
+    QCOMPARE(test::readFile(ruta), datos);
+    QCOMPARE(entries(dir.path()), QStringList{"nombres.txt"});
+    // Different bytes of the same length still go through the rename.
+    replaceFile(ruta, QByteArray(3 * 153, 'b'));
+    QCOMPARE(test::readFile(ruta), QByteArray(3 * 153, 'b'));
+    QVERIFY(inodeOf(ruta) != antes);
 }
 
 void TstFiles::errores_data()
