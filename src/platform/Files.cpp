@@ -1,7 +1,6 @@
 #include "platform/Files.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <cerrno>
 #include <cstdio>
@@ -76,6 +75,31 @@ int openDataFile(const QByteArray &path, int flags, mode_t mode = 0666)
         throw IoError::fromErrno(err);
     }
     return fd;
+}
+
+// The path with every symbolic link along the last part followed: the file a chain of links
+// ends at, whether or not it exists.
+QByteArray followLinks(QByteArray path)
+{
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat st;
+        if (::lstat(path.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return path;
+        QByteArray target(qsizetype(st.st_size > 0 ? st.st_size : 4096) + 1, Qt::Uninitialized);
+        const ssize_t n = ::readlink(path.constData(), target.data(), size_t(target.size()));
+        if (n < 0)
+            fail();
+        if (n >= target.size()) // the link changed meanwhile; read it again
+            continue;
+        target.truncate(n);
+        if (!target.startsWith('/')) {
+            const qsizetype slash = path.lastIndexOf('/');
+            target.prepend(slash >= 0 ? path.left(slash + 1) : QByteArray());
+        }
+        path = target;
+    }
+    errno = ELOOP;
+    fail();
 }
 
 // True when the regular file at the path holds exactly these bytes.
@@ -253,10 +277,8 @@ void appendToFile(const QString &path, const QByteArray &data)
 void replaceFile(const QString &target, const QByteArray &data)
 {
     // A file reached through a symbolic link is replaced where it really lies, so the
-    // link stays a link.
-    const QFileInfo linkInfo(target);
-    const QByteArray path =
-        native(linkInfo.isSymLink() && linkInfo.exists() ? linkInfo.canonicalFilePath() : target);
+    // link stays a link; a link to nothing yet creates its target.
+    const QByteArray path = followLinks(native(target));
     struct stat st;
     const bool exists = ::stat(path.constData(), &st) == 0;
     if (exists) {

@@ -54,7 +54,8 @@ void appendToFile(const QString &path, const QByteArray &data);
 // which is flushed to disk and then renamed over the old one. On any failure the old
 // file stays as it was and the new one is removed. An existing file the user may not
 // write is refused ("File access denied") and left alone. A file that already holds
-// exactly these bytes is not written at all.
+// exactly these bytes is not written at all. A symbolic link stays a link: the file it
+// points to is written, and created when missing.
 void replaceFile(const QString &path, const QByteArray &data);
 
 } // namespace pulsara

@@ -31,6 +31,8 @@ private slots:
     void soloFicheros_data();
     void soloFicheros();
     void sinCambiosNadaSeEscribe();
+    void enlaceRoto_data();
+    void enlaceRoto();
     void errores_data();
     void errores();
     void entero_data();
@@ -269,6 +271,50 @@ void TstFiles::sinCambiosNadaSeEscribe()
     replaceFile(ruta, QByteArray(3 * 153, 'b'));
     QCOMPARE(test::readFile(ruta), QByteArray(3 * 153, 'b'));
     QVERIFY(inodeOf(ruta) != antes);
+}
+
+void TstFiles::enlaceRoto_data()
+{
+    QTest::addColumn<QString>("destino"); // where the link points, relative to the folder
+    QTest::addColumn<bool>("cadena");     // through a second link
+    QTest::newRow("relative") << "datos/real.ini" << false;
+    QTest::newRow("absolute") << "" << false;
+    QTest::newRow("through another link") << "datos/real.ini" << true;
+}
+
+void TstFiles::enlaceRoto()
+{
+    QFETCH(QString, destino);
+    QFETCH(bool, cadena);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("datos"));
+    const QString real = dir.filePath("datos/real.ini");
+    const QString apuntado = destino.isEmpty() ? real : destino;
+    const QString enlace = dir.filePath("sms.ini");
+    if (cadena) {
+        QCOMPARE(::symlink(QFile::encodeName(apuntado).constData(),
+                           QFile::encodeName(dir.filePath("medio")).constData()),
+                 0);
+        QCOMPARE(::symlink("medio", QFile::encodeName(enlace).constData()), 0);
+    } else {
+        QCOMPARE(::symlink(QFile::encodeName(apuntado).constData(),
+                           QFile::encodeName(enlace).constData()),
+                 0);
+    }
+    replaceFile(enlace, "nuevo");
+    QVERIFY(QFileInfo(enlace).isSymLink());
+    QCOMPARE(test::readFile(real), QByteArray("nuevo"));
+    QCOMPARE(QDir(dir.filePath("datos")).entryList(QDir::Files | QDir::Hidden),
+             QStringList{"real.ini"});
+    // An append through the link reaches the same file.
+    appendToFile(enlace, "+");
+    QCOMPARE(test::readFile(real), QByteArray("nuevo+"));
+
+    // A link into a folder that does not exist fails and stays as it was.
+    const QString perdido = dir.filePath("perdido.ini");
+    QCOMPARE(::symlink("no-hay/real.ini", QFile::encodeName(perdido).constData()), 0);
+    QCOMPARE(ioErrorOf([&] { replaceFile(perdido, "x"); }), QStringLiteral("File not found"));
+    QCOMPARE(QFileInfo(perdido).symLinkTarget(), dir.filePath("no-hay/real.ini"));
 }
 
 void TstFiles::errores_data()
