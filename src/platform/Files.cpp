@@ -1,6 +1,9 @@
 #include "platform/Files.h"
 
+#include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstdio>
@@ -118,6 +121,16 @@ bool holdsExactly(const QByteArray &path, qint64 size, const QByteArray &data)
     }
 }
 
+QByteArray temporaryName(const QByteArray &folder, const QByteArray &name)
+{
+    static constexpr char chars[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray out = folder + "/." + name + '.';
+    for (int i = 0; i < 6; ++i)
+        out += chars[QRandomGenerator::global()->bounded(int(sizeof chars - 1))];
+    return out;
+}
+
 // The data, flushed to disk and with the given permissions, in the open file.
 void fill(int fd, const QByteArray &data, mode_t mode)
 {
@@ -125,6 +138,51 @@ void fill(int fd, const QByteArray &data, mode_t mode)
     if (::fsync(fd) != 0)
         fail();
     ::fchmod(fd, mode);
+}
+
+// A file without a name in the folder (it cannot outlive the process), filled with the data
+// and then given a temporary name, which it holds only for the moment before the rename.
+// An empty result with errno set when the file system has no such files.
+QByteArray writeAnonymous(const QByteArray &folder, const QByteArray &name, const QByteArray &data,
+                          mode_t mode)
+{
+#ifdef O_TMPFILE
+    const int fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return {};
+    try {
+        fill(fd, data, mode);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray tmp = temporaryName(folder, name);
+        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, tmp.constData(), AT_SYMLINK_FOLLOW) ==
+            0) {
+            if (::close(fd) != 0) {
+                const int err = errno;
+                ::unlink(tmp.constData());
+                throw IoError::fromErrno(err);
+            }
+            return tmp;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    const int err = errno;
+    ::close(fd);
+    errno = err;
+    return {};
+#else
+    Q_UNUSED(folder);
+    Q_UNUSED(name);
+    Q_UNUSED(data);
+    Q_UNUSED(mode);
+    errno = EOPNOTSUPP;
+    return {};
+#endif
 }
 
 // A named temporary file in the folder, filled with the data. An empty result with errno
@@ -296,13 +354,33 @@ void replaceFile(const QString &target, const QByteArray &data)
     const QByteArray folder = slash > 0 ? path.left(slash) : slash == 0 ? "/" : ".";
     const QByteArray name = path.mid(slash + 1);
 
-    const QByteArray tmp = writeNamed(folder, name, data, mode);
+    QByteArray tmp = writeAnonymous(folder, name, data, mode);
+    if (tmp.isEmpty())
+        tmp = writeNamed(folder, name, data, mode);
     if (tmp.isEmpty())
         fail();
     if (::rename(tmp.constData(), path.constData()) != 0) {
         const int err = errno;
         ::unlink(tmp.constData());
         throw IoError::fromErrno(err);
+    }
+}
+
+void removeLeftoverTemporaries(const QString &folder, const QStringList &names)
+{
+    QStringList quoted;
+    for (const QString &name : names)
+        quoted << QRegularExpression::escape(name);
+    const QRegularExpression temporary(
+        QStringLiteral("^\\.(%1)\\.[A-Za-z0-9]{6}$").arg(quoted.join(QLatin1Char('|'))));
+    const QDir dir(folder);
+    for (const QString &entry : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!temporary.match(entry).hasMatch())
+            continue;
+        const QByteArray path = native(dir.filePath(entry));
+        struct stat st;
+        if (::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode))
+            ::unlink(path.constData());
     }
 }
 

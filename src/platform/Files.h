@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // File access in which every step is checked: a failing open, read, write, seek or close
 // throws IoError with the matching code. A read that finds fewer bytes than asked for is
@@ -57,5 +58,8 @@ void appendToFile(const QString &path, const QByteArray &data);
 // exactly these bytes is not written at all. A symbolic link stays a link: the file it
 // points to is written, and created when missing.
 void replaceFile(const QString &path, const QByteArray &data);
+// Removes what an interrupted replaceFile of the named files may have left in the folder:
+// the temporary files of its own naming (".name.XXXXXX").
+void removeLeftoverTemporaries(const QString &folder, const QStringList &names);
 
 } // namespace pulsara

@@ -33,6 +33,7 @@ private slots:
     void sinCambiosNadaSeEscribe();
     void enlaceRoto_data();
     void enlaceRoto();
+    void restosTemporales();
     void errores_data();
     void errores();
     void entero_data();
@@ -315,6 +316,32 @@ void TstFiles::enlaceRoto()
     QCOMPARE(::symlink("no-hay/real.ini", QFile::encodeName(perdido).constData()), 0);
     QCOMPARE(ioErrorOf([&] { replaceFile(perdido, "x"); }), QStringLiteral("File not found"));
     QCOMPARE(QFileInfo(perdido).symLinkTarget(), dir.filePath("no-hay/real.ini"));
+}
+
+void TstFiles::restosTemporales()
+{
+    QTemporaryDir dir;
+    const QStringList restos{".nombres.txt.Ab12Cd", ".sms.ini.zzzzzz", ".almacen.txt.000000"};
+    const QStringList ajenos{".nombres.txt.Ab12C", ".nombres.txt.Ab12Cde", ".otro.txt.Ab12Cd",
+                             "nombres.txt.Ab12Cd", ".nombres.txt.Ab-2Cd",  "nombres.txt",
+                             ".nombresXtxt.Ab12Cd"};
+    for (const QString &f : restos + ajenos)
+        test::writeFile(dir.filePath(f), "x");
+    // A link of that name is not the program's temporary file: its target stays.
+    test::writeFile(dir.filePath("sub/ajeno"), "y");
+    QVERIFY(QFile::link(dir.filePath("sub/ajeno"), dir.filePath(".sms.ini.Link00")));
+
+    removeLeftoverTemporaries(dir.path(), {"sms.ini", "nombres.txt", "almacen.txt"});
+    QStringList quedan = ajenos;
+    quedan << ".sms.ini.Link00"
+           << "sub";
+    quedan.sort();
+    QCOMPARE(entries(dir.path()), quedan);
+    QCOMPARE(test::readFile(dir.filePath("sub/ajeno")), QByteArray("y"));
+
+    // A rewrite leaves nothing of its own.
+    replaceFile(dir.filePath("nombres.txt"), "nuevo");
+    QCOMPARE(entries(dir.path()), quedan);
 }
 
 void TstFiles::errores_data()
