@@ -208,6 +208,31 @@ QByteArray writeNamed(const QByteArray &folder, const QByteArray &name, const QB
     return tmp;
 }
 
+// Rewrites an existing file where it lies. The room for the new content is taken before
+// anything is written, so a full disk fails while the old content is still whole.
+void rewriteInPlace(const QByteArray &path, const QByteArray &data)
+{
+    const int fd = openDataFile(path, O_WRONLY);
+    try {
+        struct stat st;
+        if (::fstat(fd, &st) != 0)
+            fail();
+        if (data.size() > st.st_size) {
+            const int err = ::posix_fallocate(fd, 0, off_t(data.size()));
+            if (err != 0 && err != EOPNOTSUPP && err != EINVAL)
+                throw IoError::fromErrno(err);
+        }
+        writeAll(fd, data.constData(), data.size());
+        if (::ftruncate(fd, off_t(data.size())) != 0 || ::fsync(fd) != 0)
+            fail();
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    if (::close(fd) != 0)
+        fail();
+}
+
 } // namespace
 
 RawFile::~RawFile()
@@ -357,8 +382,15 @@ void replaceFile(const QString &target, const QByteArray &data)
     QByteArray tmp = writeAnonymous(folder, name, data, mode);
     if (tmp.isEmpty())
         tmp = writeNamed(folder, name, data, mode);
-    if (tmp.isEmpty())
+    if (tmp.isEmpty()) {
+        // No new file can be made in a folder the user may not write: the old file, which
+        // may be written, is rewritten where it lies.
+        if (exists && (errno == EACCES || errno == EPERM)) {
+            rewriteInPlace(path, data);
+            return;
+        }
         fail();
+    }
     if (::rename(tmp.constData(), path.constData()) != 0) {
         const int err = errno;
         ::unlink(tmp.constData());

@@ -56,7 +56,9 @@ void appendToFile(const QString &path, const QByteArray &data);
 // file stays as it was and the new one is removed. An existing file the user may not
 // write is refused ("File access denied") and left alone. A file that already holds
 // exactly these bytes is not written at all. A symbolic link stays a link: the file it
-// points to is written, and created when missing.
+// points to is written, and created when missing. Where no new file can be made beside
+// the old one (a folder the user may not write), the old file is rewritten in place, with
+// the room for the new content taken first.
 void replaceFile(const QString &path, const QByteArray &data);
 // Removes what an interrupted replaceFile of the named files may have left in the folder:
 // the temporary files of its own naming (".name.XXXXXX").

@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace pulsara;
@@ -34,6 +35,8 @@ private slots:
     void enlaceRoto_data();
     void enlaceRoto();
     void restosTemporales();
+    void carpetaSinEscritura_data();
+    void carpetaSinEscritura();
     void errores_data();
     void errores();
     void entero_data();
@@ -342,6 +345,53 @@ void TstFiles::restosTemporales()
     // A rewrite leaves nothing of its own.
     replaceFile(dir.filePath("nombres.txt"), "nuevo");
     QCOMPARE(entries(dir.path()), quedan);
+}
+
+void TstFiles::carpetaSinEscritura_data()
+{
+    QTest::addColumn<QByteArray>("nuevo");
+    QTest::newRow("longer") << QByteArray(5000, 'n');
+    QTest::newRow("shorter") << QByteArray("n");
+    QTest::newRow("emptied") << QByteArray();
+}
+
+void TstFiles::carpetaSinEscritura()
+{
+    QFETCH(QByteArray, nuevo);
+    QTemporaryDir dir;
+    // An unprivileged user who may write the file but not the folder it lies in.
+    QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7755));
+    const QString carpeta = dir.filePath("datos");
+    const QString ruta = carpeta + "/sms.ini";
+    const QByteArray viejo(300, 'v');
+    test::writeFile(ruta, viejo);
+    QVERIFY(QFile::setPermissions(ruta, QFileDevice::Permissions(0x6666)));
+    QVERIFY(QFile::setPermissions(carpeta, QFileDevice::Permissions(0x5555)));
+    const ino_t antes = inodeOf(ruta);
+
+    const pid_t hijo = ::fork();
+    QVERIFY(hijo >= 0);
+    if (hijo == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(3);
+        // Run as that user, the folder refuses a new file.
+        if (::access(QFile::encodeName(carpeta).constData(), W_OK) == 0)
+            ::_exit(4);
+        try {
+            replaceFile(ruta, nuevo);
+        } catch (const IoError &) {
+            ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    int estado = 0;
+    QCOMPARE(::waitpid(hijo, &estado, 0), hijo);
+    QFile::setPermissions(carpeta, QFileDevice::Permissions(0x7755));
+    QVERIFY(WIFEXITED(estado));
+    QCOMPARE(WEXITSTATUS(estado), 0);
+    QCOMPARE(test::readFile(ruta), nuevo);
+    QCOMPARE(inodeOf(ruta), antes);
+    QCOMPARE(entries(carpeta), QStringList{"sms.ini"});
 }
 
 void TstFiles::errores_data()
