@@ -167,6 +167,8 @@ bool SmtpTestServer::start(const Options &options)
         args << QStringLiteral("--drop-at") << options.dropAt;
     if (!options.reply421At.isEmpty())
         args << QStringLiteral("--reply421-at") << options.reply421At;
+    if (options.slowDataMs > 0)
+        args << QStringLiteral("--slow-data") << QString::number(options.slowDataMs);
     return startScript(QStringLiteral("smtp_server.py"), args);
 }
 

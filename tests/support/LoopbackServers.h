@@ -71,6 +71,7 @@ public:
         bool refuseData = false;      // the end of the data answered with 554
         QString dropAt;               // HELO, MAIL, RCPT, DATA, DOT, RSET or QUIT: close, no reply
         QString reply421At;           // the same steps: answer 421 and close
+        int slowDataMs = 0;           // the end of the data answered only after this wait
     };
     struct Message {
         int session = 0;

@@ -13,6 +13,7 @@ Behaviour:
   --refuse-data        answer the end of the data with 554
   --drop-at STEP       close the connection without a reply when STEP comes
   --reply421-at STEP   answer STEP with 421 and close the connection
+  --slow-data MS       answer the end of the data only after MS milliseconds
 STEP is one of HELO, MAIL, RCPT, DATA (the command), DOT (the end of the data), RSET, QUIT.
 """
 import argparse
@@ -49,6 +50,8 @@ class Handler:
                             raw=b64(envelope.original_content), accepted=accepted)
         if await server.fault("DOT"):
             return "250 OK"  # never reaches the client: the connection is closed
+        if self.options.slow_data:
+            await asyncio.sleep(self.options.slow_data / 1000)
         if self.options.refuse_data:
             return REFUSED_DATA
         return "250 OK: queued"
@@ -125,6 +128,7 @@ def main():
     parser.add_argument("--refuse-data", action="store_true")
     parser.add_argument("--drop-at", choices=steps)
     parser.add_argument("--reply421-at", choices=steps)
+    parser.add_argument("--slow-data", type=int, default=0)
     asyncio.run(serve(parser.parse_args()))
 
 
