@@ -3,8 +3,10 @@
 #include "core/Operadores.h"
 #include "core/TVModulos.h"
 #include "phonebook/Listin.h"
+#include "platform/Files.h"
 #include "platform/HandlerGuard.h"
 #include "platform/TextEdits.h"
+#include "settings/ArchivoSms.h"
 #include "shell/Colores.h"
 #include "shell/Controles.h"
 #include "shell/FocusTracker.h"
@@ -57,6 +59,9 @@ TVPrincipal::TVPrincipal(const QString &carpeta)
     enlazar();
     colores::pintarFondo(this, m_color);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    // A save cut short by a crash or a kill may have left its temporary file beside the data.
+    removeLeftoverTemporaries(m_carpeta, {archivo_sms::kFichero, listin::kFichero,
+                                          almacen::kFichero, QStringLiteral("temporal.txt")});
 
     runHandler(this, [this] { FormCreate(); });
 }

@@ -477,7 +477,10 @@ void TstEnvio::cierreDuranteElEnvio()
 {
     QFETCH(bool, salir);
     test::SmtpTestServer servidor;
-    QVERIFY(servidor.start());
+    // A server slow enough to answer for the close request to come while the send waits.
+    test::SmtpTestServer::Options opciones;
+    opciones.slowDataMs = 300;
+    QVERIFY(servidor.start(opciones));
     arrancar(servidor.port());
     componer(QStringLiteral("MoviStar"), QStringLiteral("600000000"), QStringLiteral("x"));
     test::BoxAnswerer cajas(salir ? QMessageBox::Yes : QMessageBox::No);

@@ -105,7 +105,12 @@ void TstPrincipal::arranque()
     QFETCH(bool, envioAlmacenado);
     if (bytes >= 0)
         test::writeFile(m_dir->filePath("almacen.txt"), QByteArray(bytes, 'x'));
+    // What a save cut short by a kill left behind goes; other files stay.
+    test::writeFile(m_dir->filePath(".nombres.txt.Ab12Cd"), QByteArray(153, 'x'));
+    test::writeFile(m_dir->filePath(".nombres.txt.notes"), "mine");
     arrancar();
+    QVERIFY(!QFileInfo::exists(m_dir->filePath(".nombres.txt.Ab12Cd")));
+    QVERIFY(QFileInfo::exists(m_dir->filePath(".nombres.txt.notes")));
     QCOMPARE(w->windowTitle(), QStringLiteral("Pulsara V4.5"));
     QCOMPARE(w->almacenados, almacenados);
     QCOMPARE(w->Boton3->isEnabled(), envioAlmacenado);

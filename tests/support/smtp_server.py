@@ -15,6 +15,7 @@ Behaviour:
   --reply421-at STEP   answer STEP with 421 and close the connection
   --fault-nth N        drop or answer 421 only the Nth time STEP comes, counted over every
                        session (default: every time)
+  --slow-data MS       answer the end of the data only after MS milliseconds
 STEP is one of HELO, MAIL, RCPT, DATA (the command), DOT (the end of the data), RSET, QUIT.
 """
 import argparse
@@ -52,6 +53,8 @@ class Handler:
                             raw=b64(envelope.original_content), accepted=accepted)
         if await server.fault("DOT", due):
             return "250 OK"  # never reaches the client: the connection is closed
+        if self.options.slow_data:
+            await asyncio.sleep(self.options.slow_data / 1000)
         if self.options.refuse_data:
             return REFUSED_DATA
         return "250 OK: queued"
@@ -139,6 +142,7 @@ def main():
     parser.add_argument("--drop-at", choices=steps)
     parser.add_argument("--reply421-at", choices=steps)
     parser.add_argument("--fault-nth", type=int, default=0)
+    parser.add_argument("--slow-data", type=int, default=0)
     asyncio.run(serve(parser.parse_args()))
 
 
