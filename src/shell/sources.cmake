@@ -2,10 +2,14 @@
 list(APPEND PULSARA_GUI_SOURCES
   src/shell/Colores.cpp
   src/shell/Controles.cpp
+  src/shell/Escritorio.cpp
   src/shell/FocusTracker.cpp
   src/shell/FormPlacement.cpp
   src/shell/HintTracker.cpp
   src/shell/Hints.cpp
   src/shell/Imagenes.cpp
+  src/shell/ImagenJpeg.cpp
   src/shell/TrayIcon.cpp
+  src/shell/TVAcerca.cpp
+  src/shell/TVPrincipalAyuda.cpp
 )
