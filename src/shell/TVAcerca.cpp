@@ -153,6 +153,18 @@ void TVAcerca::crearControles()
 
     for (QLabel *etiqueta : {static_cast<QLabel *>(MMLabel1), Label1, Label2})
         etiqueta->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    // The places were measured for a narrower font: a text that does not fit its place
+    // takes the room it needs to the right, inside the inner frame.
+    ensanchar(Label2, Label2->text(), 0);
+    ensanchar(Label3D2, Label3D2->text(), 2);
+}
+
+void TVAcerca::ensanchar(QWidget *control, const QString &texto, int margen)
+{
+    const int ancho = control->fontMetrics().horizontalAdvance(texto) + margen;
+    if (ancho > control->width())
+        control->resize(ancho, control->height());
 }
 
 void TVAcerca::centrar()
