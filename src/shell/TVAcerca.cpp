@@ -86,7 +86,25 @@ void EtiquetaSensible::mouseReleaseEvent(QMouseEvent *event)
     QLabel::mouseReleaseEvent(event);
 }
 
-const QString TVAcerca::kImagen = QStringLiteral(":/acerca/pulsara.jpg");
+namespace
+{
+QString &rutaImagenDePrueba()
+{
+    static QString ruta;
+    return ruta;
+}
+} // namespace
+
+QString TVAcerca::imagen()
+{
+    const QString &prueba = rutaImagenDePrueba();
+    return prueba.isEmpty() ? QStringLiteral(":/acerca/pulsara.jpg") : prueba;
+}
+
+void TVAcerca::usarImagenParaPruebas(const QString &ruta)
+{
+    rutaImagenDePrueba() = ruta;
+}
 
 TVAcerca::TVAcerca(TVPrincipal &principal) : QDialog(&principal), m_principal(principal)
 {
@@ -121,9 +139,9 @@ void TVAcerca::crearControles()
     Image1->setGeometry(24, 24, 73, 105);
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // A picture that cannot be decoded leaves its place empty.
-    const QImage imagen = jpeg::cargar(kImagen);
-    if (!imagen.isNull())
-        Image1->setPixmap(QPixmap::fromImage(imagen));
+    const QImage dibujo = jpeg::cargar(imagen());
+    if (!dibujo.isNull())
+        Image1->setPixmap(QPixmap::fromImage(dibujo));
 
     Label3D1 = new Etiqueta3D(this, QStringLiteral("Pulsara"));
     Label3D1->setObjectName(QStringLiteral("Label3D1"));

@@ -60,8 +60,10 @@ class TVAcerca : public QDialog
 public:
     static constexpr int kAncho = 373;
     static constexpr int kAlto = 154;
-    // The picture, drawn unscaled from the top-left corner of its place.
-    static const QString kImagen;
+    // The picture, drawn unscaled from the top-left corner of its place; tests give
+    // another file (an empty path restores the program's own).
+    static QString imagen();
+    static void usarImagenParaPruebas(const QString &ruta);
 
     explicit TVAcerca(TVPrincipal &principal);
 

@@ -5,3 +5,6 @@ add_test(NAME accessibility
          COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/shell/a11y.sh $<TARGET_FILE:pulsara>)
 # One virtual screen at a time: two "xvfb-run -a" started together may pick the same display.
 set_tests_properties(accessibility PROPERTIES TIMEOUT 120 RESOURCE_LOCK virtual_screen)
+
+pulsara_test(tst_acerca shell/tst_acerca.cpp)
+pulsara_test(tst_imagenjpeg shell/tst_imagenjpeg.cpp)
