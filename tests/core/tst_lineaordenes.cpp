@@ -104,8 +104,6 @@ void TstLineaOrdenes::carpetaUsuario()
     QProcessEnvironment entorno = sinPantalla();
     entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     entorno.insert(QStringLiteral("XDG_DATA_HOME"), datos);
-    // A store with one record, to be counted from the data folder.
-    test::writeFile(datos + QStringLiteral("/otra/almacen.txt"), QByteArray(212, '\0'));
     QProcess p;
     p.setProcessEnvironment(entorno);
     p.setWorkingDirectory(casa.path());
