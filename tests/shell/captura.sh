@@ -15,6 +15,11 @@ cd "$dir"
 xvfb-run -a -n $((200 + $$ % 500)) -s "-screen 0 1024x768x24 -nolisten tcp" sh -c '
     openbox >/dev/null 2>&1 &
     wm=$!
+    # A window mapped while the window manager is still starting may stay hidden.
+    for i in $(seq 1 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+        sleep 0.1
+    done
     "$0" &
     pid=$!
     found=""
