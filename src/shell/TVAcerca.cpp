@@ -3,15 +3,14 @@
 #include "core/TVPrincipal.h"
 #include "platform/HandlerGuard.h"
 #include "shell/Colores.h"
+#include "shell/Controles.h"
 #include "shell/Escritorio.h"
 #include "shell/ImagenJpeg.h"
 
 #include <QEnterEvent>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScreen>
 #include <QUrl>
 
 namespace pulsara
@@ -116,7 +115,7 @@ TVAcerca::TVAcerca(TVPrincipal &principal) : QDialog(&principal), m_principal(pr
     setFixedSize(kAncho, kAlto);
     colores::pintarFondo(this, colores::kFondoInicial);
     crearControles();
-    centrar();
+    controles::centrarEnPantalla(this, &m_principal);
 }
 
 void TVAcerca::crearControles()
@@ -183,18 +182,6 @@ void TVAcerca::ensanchar(QWidget *control, const QString &texto, int margen)
     const int ancho = control->fontMetrics().horizontalAdvance(texto) + margen;
     if (ancho > control->width())
         control->resize(ancho, control->height());
-}
-
-void TVAcerca::centrar()
-{
-    const QScreen *pantalla = m_principal.screen();
-    if (!pantalla)
-        pantalla = QGuiApplication::primaryScreen();
-    if (!pantalla)
-        return;
-    QRect r(QPoint(), size());
-    r.moveCenter(pantalla->availableGeometry().center());
-    move(r.topLeft());
 }
 
 bool TVAcerca::event(QEvent *e)

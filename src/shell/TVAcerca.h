@@ -87,7 +87,6 @@ protected:
 
 private:
     void crearControles();
-    void centrar();
     static void ensanchar(QWidget *control, const QString &texto, int margen);
 
     TVPrincipal &m_principal;
