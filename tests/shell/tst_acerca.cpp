@@ -65,6 +65,7 @@ private slots:
     void lugares_data();
     void lugares();
     void textosCaben();
+    void relieve();
     void imagen();
     void imagenDanadaDejaElHuecoVacio();
     void dosAperturasDosCajas();
@@ -200,6 +201,38 @@ void TstAcerca::textosCaben()
     }
     // Texts do not run into each other.
     QVERIFY(!caja.Label1->geometry().intersects(caja.Label3D2->geometry()));
+}
+
+// The raised labels: grey text over a white highlight and a black shadow.
+void TstAcerca::relieve()
+{
+    arrancar();
+    TVAcerca caja(*w);
+    caja.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&caja));
+    // Text edges are smoothed: a colour is recognised by its range, the light green
+    // ground (red 192) told apart from the highlight by its red and blue.
+    auto blanco = [](QRgb c) { return qRed(c) > 215 && qGreen(c) > 215 && qBlue(c) > 215; };
+    auto negro = [](QRgb c) { return qRed(c) < 50 && qGreen(c) < 50 && qBlue(c) < 50; };
+    auto gris = [](QRgb c) {
+        return qAbs(qRed(c) - 128) < 12 && qAbs(qGreen(c) - 128) < 12 && qAbs(qBlue(c) - 128) < 12;
+    };
+    for (Etiqueta3D *etiqueta : {caja.Label3D1, caja.Label3D2}) {
+        const QImage img = etiqueta->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int primerBlanco = -1, ultimoNegro = -1, grises = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QRgb c = img.pixel(x, y);
+                if (blanco(c) && primerBlanco < 0)
+                    primerBlanco = y;
+                if (negro(c))
+                    ultimoNegro = y;
+                grises += gris(c);
+            }
+        // The highlight starts above the shadow's last row; the text itself is grey.
+        QVERIFY2(primerBlanco >= 0 && ultimoNegro > primerBlanco, qPrintable(etiqueta->text()));
+        QVERIFY2(grises > 10, qPrintable(etiqueta->text()));
+    }
 }
 
 // The picture is drawn unscaled from the top-left corner of its place.
