@@ -252,6 +252,9 @@ void TVPrincipal::enlazar()
     connect(MEdicion, &QAction::triggered, this, h(&TVPrincipal::MEdicionClick));
     connect(ColorFondo1, &QAction::triggered, this, h(&TVPrincipal::ColorFondo1Click));
     connect(Salir, &QAction::triggered, this, h(&TVPrincipal::SalirClick));
+    connect(Leame1, &QAction::triggered, this, h(&TVPrincipal::Leame1Click));
+    connect(Boton5, &QToolButton::clicked, this, h(&TVPrincipal::Boton5Click));
+    connect(Acercade1, &QAction::triggered, this, h(&TVPrincipal::Boton5Click));
     connect(icono, &TrayIcon::doubleClicked, this, h(&TVPrincipal::iconoDblClick));
 
     connect(Combo, &QComboBox::editTextChanged, this, h(&TVPrincipal::ComboChange));

@@ -127,6 +127,10 @@ public:
     void AppEvents1Minimize();
     void SalirClick();
 
+    // Help: the readme and the about box.
+    void Leame1Click();
+    void Boton5Click();
+
     // Start-up and shutdown.
     void FormCloseQuery(bool &canClose);
 

@@ -14,7 +14,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
 
 namespace pulsara
@@ -40,7 +39,7 @@ TVConfiguracion::TVConfiguracion(TVPrincipal &principal)
     colores::pintarFondo(this, colores::kFondoInicial);
     crearControles();
     enlazar();
-    centrar();
+    controles::centrarEnPantalla(this, &m_principal);
     // A place kept from an earlier opening wins over the centre.
     FormPlacement1 = new FormPlacement(this, QStringLiteral("configuracion"));
     FormPlacement1->setObjectName(QStringLiteral("FormPlacement1"));
@@ -111,18 +110,6 @@ void TVConfiguracion::enlazar()
     foco->watch(ID, h(&TVConfiguracion::IDEnter), h(&TVConfiguracion::IDExit));
     foco->watch(Edit4, h(&TVConfiguracion::Edit4Enter), h(&TVConfiguracion::Edit4Exit));
     foco->watch(Edit5, h(&TVConfiguracion::Edit5Enter), h(&TVConfiguracion::Edit5Exit));
-}
-
-void TVConfiguracion::centrar()
-{
-    const QScreen *pantalla = m_principal.screen();
-    if (!pantalla)
-        pantalla = QGuiApplication::primaryScreen();
-    if (!pantalla)
-        return;
-    QRect r(QPoint(), size());
-    r.moveCenter(pantalla->availableGeometry().center());
-    move(r.topLeft());
 }
 
 bool TVConfiguracion::event(QEvent *e)

@@ -5,7 +5,9 @@
 #include "shell/Hints.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QToolButton>
 
 namespace pulsara::controles
@@ -77,6 +79,18 @@ void filtrarDestino(LineEdit *caja, const QString &rotulo, QChar &tecla)
 void filtrarPegado(LineEdit *caja, const QLabel *rotulo)
 {
     caja->setKeyFilter([caja, rotulo](QChar &c) { filtrarDestino(caja, rotulo->text(), c); });
+}
+
+void centrarEnPantalla(QWidget *ventana, const QWidget *junto)
+{
+    const QScreen *pantalla = junto ? junto->screen() : nullptr;
+    if (!pantalla)
+        pantalla = QGuiApplication::primaryScreen();
+    if (!pantalla)
+        return;
+    QRect r(QPoint(), ventana->size());
+    r.moveCenter(pantalla->availableGeometry().center());
+    ventana->move(r.topLeft());
 }
 
 } // namespace pulsara::controles

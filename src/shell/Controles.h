@@ -20,6 +20,9 @@ namespace pulsara::controles
 {
 
 void negrita(QWidget *control);
+// Places a window at the centre of the screen that the given window is on (the primary
+// screen when it is on none).
+void centrarEnPantalla(QWidget *ventana, const QWidget *junto);
 // A bold label at its place, sized to its text.
 QLabel *etiqueta(QWidget *parent, const char *nombre, const QString &texto, int x, int y);
 // A bold toolbar button: text beside its picture (text alone without one), no focus, no
