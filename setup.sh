@@ -10,9 +10,10 @@ what=${1:-run}
 src=$(cd "$(dirname "$0")" && pwd)
 build=${PULSARA_BUILD_DIR:-$src/build}
 
-# Build tools and libraries, Qt's Spanish texts, the font the windows are measured for, and what the tests
-# drive the program with: a virtual screen, a window manager, a mail server, AT-SPI, a
-# screenshot tool, and the validators of the desktop entry and the AppStream description.
+# Build tools and libraries, Qt's Spanish texts, the font the windows are measured for, and
+# what the tests drive the program with: a virtual screen, a window manager, a mail server,
+# AT-SPI, a screenshot tool, and the validators of the desktop entry and the AppStream
+# description.
 packages="cmake make g++ qt6-base-dev libgl-dev libjpeg-dev fonts-liberation2
           qt6-translations-l10n"
 if [ "$what" = test ]; then
