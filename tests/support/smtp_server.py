@@ -14,13 +14,22 @@ Behaviour:
   --drop-at STEP       close the connection without a reply when STEP comes
   --reply421-at STEP   answer STEP with 421 and close the connection
 STEP is one of HELO, MAIL, RCPT, DATA (the command), DOT (the end of the data), RSET, QUIT.
+
+Security (EHLO sessions):
+  --tls starttls|implicit --cert FILE --key FILE   STARTTLS required before anything else, or
+                                                   TLS from the first byte
+  --user NAME --password TEXT   authentication required; AUTH offered over TLS only
+  --exclude-auth MECH           do not offer that mechanism (PLAIN or LOGIN)
+Each AUTH attempt is recorded as {"type": "auth", "session": n, "mechanism": ..., "login": ...,
+"password": ..., "ok": bool}; messages then also carry "tls" (bool) and "auth_login".
 """
 import argparse
 import asyncio
 import itertools
+import ssl
 import sys
 
-from aiosmtpd.smtp import SMTP
+from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
 
 from recording import Recorder, b64
 
@@ -46,7 +55,11 @@ class Handler:
         self.recorder.write(type="message", session=server.session_number,
                             helo=session.host_name, mail_from=envelope.mail_from,
                             rcpt_tos=list(envelope.rcpt_tos),
-                            raw=b64(envelope.original_content), accepted=accepted)
+                            raw=b64(envelope.original_content), accepted=accepted,
+                            tls=server.transport.get_extra_info("sslcontext") is not None
+                            or session.ssl is not None,
+                            auth_login=session.auth_data.login.decode("utf-8", "replace")
+                            if isinstance(session.auth_data, LoginPassword) else None)
         if await server.fault("DOT"):
             return "250 OK"  # never reaches the client: the connection is closed
         if self.options.refuse_data:
@@ -57,8 +70,16 @@ class Handler:
 class RecordingSMTP(SMTP):
     sessions = itertools.count(1)
 
-    def __init__(self, handler, options, recorder):
-        super().__init__(handler, hostname="loopback.test", ident="loopback test server")
+    def __init__(self, handler, options, recorder, context):
+        security = {}
+        if options.tls == "starttls":
+            security.update(tls_context=context, require_starttls=True)
+        if options.user is not None:
+            security.update(auth_required=True, auth_require_tls=options.tls != "implicit",
+                            authenticator=self.authenticate,
+                            auth_exclude_mechanism=options.exclude_auth)
+        super().__init__(handler, hostname="loopback.test", ident="loopback test server",
+                         **security)
         self.options = options
         self.recorder = recorder
         self.session_number = next(RecordingSMTP.sessions)
@@ -70,6 +91,15 @@ class RecordingSMTP(SMTP):
     def data_received(self, data):
         self.recorder.write(type="wire", session=self.session_number, data=b64(data))
         super().data_received(data)
+
+    def authenticate(self, server, session, envelope, mechanism, auth_data):
+        ok = isinstance(auth_data, LoginPassword) \
+            and auth_data.login.decode("utf-8") == self.options.user \
+            and auth_data.password.decode("utf-8") == self.options.password
+        self.recorder.write(type="auth", session=self.session_number, mechanism=mechanism,
+                            login=auth_data.login.decode("utf-8", "replace"),
+                            password=auth_data.password.decode("utf-8", "replace"), ok=ok)
+        return AuthResult(success=ok, handled=False, auth_data=auth_data)
 
     async def fault(self, step):
         if self.options.drop_at == step:
@@ -110,8 +140,13 @@ async def serve(options):
     recorder = Recorder(options.record)
     handler = Handler(options, recorder)
     loop = asyncio.get_running_loop()
-    server = await loop.create_server(lambda: RecordingSMTP(handler, options, recorder),
-                                      "127.0.0.1", 0)
+    context = None
+    if options.tls:
+        context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+        context.load_cert_chain(options.cert, options.key)
+    server = await loop.create_server(
+        lambda: RecordingSMTP(handler, options, recorder, context), "127.0.0.1", 0,
+        ssl=context if options.tls == "implicit" else None)
     print(server.sockets[0].getsockname()[1], flush=True)
     await loop.run_in_executor(None, sys.stdin.buffer.read)
     server.close()
@@ -125,6 +160,12 @@ def main():
     parser.add_argument("--refuse-data", action="store_true")
     parser.add_argument("--drop-at", choices=steps)
     parser.add_argument("--reply421-at", choices=steps)
+    parser.add_argument("--tls", choices=["starttls", "implicit"])
+    parser.add_argument("--cert")
+    parser.add_argument("--key")
+    parser.add_argument("--user")
+    parser.add_argument("--password")
+    parser.add_argument("--exclude-auth", action="append", default=[])
     asyncio.run(serve(parser.parse_args()))
 
 
