@@ -211,6 +211,7 @@ void TVPrincipal::crearMenus()
     MListin = item(utilidades, "MListin", QStringLiteral("Listín Telefonico"), imagenes::imagen(3));
     ColorFondo1 = item(utilidades, "ColorFondo1", QStringLiteral("Color Fondo"),
                        QIcon(QStringLiteral(":/menu/color-fondo.png")));
+    Seguridad1 = item(utilidades, "Seguridad1", QStringLiteral("Conexión segura..."), QIcon());
 
     QMenu *ayuda = Menuprincipal->addMenu(QStringLiteral("&Ayuda"));
     ayuda->setObjectName(QStringLiteral("Ayuda1"));
@@ -240,6 +241,7 @@ void TVPrincipal::enlazar()
     connect(MListin, &QAction::triggered, this, h(&TVPrincipal::listaClick));
     connect(Borrar, &QPushButton::clicked, this, h(&TVPrincipal::BorrarClick));
     connect(ColorFondo1, &QAction::triggered, this, h(&TVPrincipal::ColorFondo1Click));
+    connect(Seguridad1, &QAction::triggered, this, h(&TVPrincipal::Seguridad1Click));
     connect(Salir, &QAction::triggered, this, h(&TVPrincipal::SalirClick));
     connect(icono, &TrayIcon::doubleClicked, this, h(&TVPrincipal::iconoDblClick));
 
