@@ -53,7 +53,8 @@ bool esperar(QKeychain::Job *job)
 
 } // namespace
 
-DialogoContrasena::DialogoContrasena(QWidget *parent, const QString &cuenta, qint32 color)
+DialogoContrasena::DialogoContrasena(QWidget *parent, const QString &login, const QString &servidor,
+                                     qint32 color)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("VContrasena"));
@@ -63,7 +64,14 @@ DialogoContrasena::DialogoContrasena(QWidget *parent, const QString &cuenta, qin
     setModal(true);
     colores::pintarFondo(this, color);
 
-    Label1 = controles::etiqueta(this, "Label1", QStringLiteral("Contraseña de ") + cuenta, 16, 12);
+    Label1 = controles::etiqueta(
+        this, "Label1", QStringLiteral("Contraseña de %1 en %2").arg(login, servidor), 16, 12);
+    // A very long login or server name is cut in the middle rather than widen the window.
+    constexpr int kMaximo = 560;
+    if (Label1->width() > kMaximo) {
+        Label1->setText(Label1->fontMetrics().elidedText(Label1->text(), Qt::ElideMiddle, kMaximo));
+        Label1->adjustSize();
+    }
     Clave = new QLineEdit(this);
     Clave->setObjectName(QStringLiteral("Clave"));
     Clave->setEchoMode(QLineEdit::Password);
@@ -140,7 +148,7 @@ std::optional<QString> Contrasenas::obtener(QWidget *ventana, qint32 color, cons
             return guardada;
         }
     }
-    DialogoContrasena dialogo(ventana, cuenta, color);
+    DialogoContrasena dialogo(ventana, login, servidor, color);
     if (dialogo.exec() != QDialog::Accepted)
         return std::nullopt;
     const QString contrasena = dialogo.Clave->text();

@@ -19,7 +19,7 @@ class DialogoContrasena : public QDialog
 {
     Q_OBJECT
 public:
-    DialogoContrasena(QWidget *parent, const QString &cuenta, qint32 color);
+    DialogoContrasena(QWidget *parent, const QString &login, const QString &servidor, qint32 color);
 
     QLabel *Label1;
     QLineEdit *Clave;
