@@ -60,11 +60,7 @@ TVSeguridad::TVSeguridad(TVPrincipal &principal) : QDialog(&principal), m_princi
 
 void TVSeguridad::crearControles()
 {
-    Bevel1 = new QFrame(this);
-    Bevel1->setObjectName(QStringLiteral("Bevel1"));
-    Bevel1->setFrameShape(QFrame::Box);
-    Bevel1->setFrameShadow(QFrame::Raised);
-    Bevel1->setGeometry(16, 8, 273, 137);
+    Bevel1 = controles::bisel(this, QRect(16, 8, 273, 137));
 
     auto etiqueta = [this](const char *nombre, const QString &texto, int x, int y) {
         return controles::etiqueta(this, nombre, texto, x, y);
@@ -118,13 +114,7 @@ void TVSeguridad::crearControles()
 
     auto boton = [this](const char *nombre, const QString &texto, QStyle::StandardPixmap icono,
                         int x) {
-        auto *b = new QPushButton(QApplication::style()->standardIcon(icono), texto, this);
-        b->setObjectName(QLatin1String(nombre));
-        controles::negrita(b);
-        b->setGeometry(x, 152, 81, 25);
-        b->setAutoDefault(false);
-        b->setDefault(false);
-        return b;
+        return controles::botonDialogo(this, nombre, texto, icono, QRect(x, 152, 81, 25));
     };
     BitBtn1 = boton("BitBtn1", QStringLiteral("Aceptar"), QStyle::SP_DialogOkButton, 64);
     BitBtn2 = boton("BitBtn2", QStringLiteral("Cancelar"), QStyle::SP_DialogCancelButton, 160);
@@ -174,14 +164,7 @@ void TVSeguridad::enlazar()
 
 void TVSeguridad::centrar()
 {
-    const QScreen *pantalla = m_principal.screen();
-    if (!pantalla)
-        pantalla = QGuiApplication::primaryScreen();
-    if (!pantalla)
-        return;
-    QRect r(QPoint(), size());
-    r.moveCenter(pantalla->availableGeometry().center());
-    move(r.topLeft());
+    controles::centrarEnPantalla(this, &m_principal);
 }
 
 bool TVSeguridad::event(QEvent *e)

@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSettings>
 #include <QTest>
 #include <QToolButton>
 #include <memory>
@@ -59,6 +60,10 @@ private slots:
 
 private:
     void arrancar();
+    // Opens "Conexión segura" from its menu item and runs the action on it while it shows.
+    void abrirSeguridad(const std::function<void(TVSeguridad *)> &accion);
+    // A server that wants TLS ("starttls" or "implicit") and the test's login.
+    SmtpTestServer::Options opcionesSeguras(const QString &tls) const;
     void escribirIni(quint16 puerto, const QString &seguridad, bool recordar = false);
     void componerYEnviar();
     // Answers the next "Contraseña" dialog with the password, or with Cancelar.
@@ -121,6 +126,32 @@ void TstSeguridad::arrancar()
     QVERIFY(QTest::qWaitForWindowExposed(w));
 }
 
+SmtpTestServer::Options TstSeguridad::opcionesSeguras(const QString &tls) const
+{
+    SmtpTestServer::Options opciones;
+    opciones.tls = tls;
+    opciones.certFile = m_certificados.certFile(TestCertificates::Server::Localhost);
+    opciones.keyFile = m_certificados.keyFile(TestCertificates::Server::Localhost);
+    opciones.user = kLogin;
+    opciones.password = kClave;
+    return opciones;
+}
+
+void TstSeguridad::abrirSeguridad(const std::function<void(TVSeguridad *)> &accion)
+{
+    bool visto = false;
+    test::onNextModal(w, [&](QWidget *modal) {
+        auto *d = qobject_cast<TVSeguridad *>(modal);
+        visto = d != nullptr;
+        if (d)
+            accion(d);
+        else
+            modal->close();
+    });
+    w->Seguridad1->trigger();
+    QVERIFY(visto);
+}
+
 void TstSeguridad::escribirIni(quint16 puerto, const QString &seguridad, bool recordar)
 {
     test::writeFile(m_dir->filePath("servidor.ini"),
@@ -165,14 +196,7 @@ void TstSeguridad::elementoDelMenu()
     QCOMPARE(utilidades->actions().last(), w->Seguridad1);
     QCOMPARE(w->Seguridad1->text(), QStringLiteral("Conexión segura..."));
 
-    bool visto = false;
-    test::onNextModal(w, [&](QWidget *modal) {
-        auto *d = qobject_cast<TVSeguridad *>(modal);
-        visto = d != nullptr;
-        if (!d) {
-            modal->close();
-            return;
-        }
+    abrirSeguridad([&](TVSeguridad *d) {
         QCOMPARE(d->windowTitle(), QStringLiteral("Conexión segura"));
         QCOMPARE(d->Seguridad->currentText(), QStringLiteral("Ninguna"));
         QCOMPARE(d->Puerto->text(), QStringLiteral("25"));
@@ -185,23 +209,18 @@ void TstSeguridad::elementoDelMenu()
         QCOMPARE(d->font().family(), w->font().family());
         d->BitBtn2->click();
     });
-    w->Seguridad1->trigger();
-    QVERIFY(visto);
     // Cancelar writes nothing.
     QVERIFY(!QFile::exists(m_dir->filePath("servidor.ini")));
+    // Its place is kept with the other windows'.
+    QVERIFY(QSettings(FormPlacement::fileName(), QSettings::IniFormat)
+                .childGroups()
+                .contains(QStringLiteral("seguridad")));
 }
 
 void TstSeguridad::dialogoGrabaElFichero()
 {
     arrancar();
-    bool visto = false;
-    test::onNextModal(w, [&](QWidget *modal) {
-        auto *d = qobject_cast<TVSeguridad *>(modal);
-        visto = d != nullptr;
-        if (!d) {
-            modal->close();
-            return;
-        }
+    abrirSeguridad([&](TVSeguridad *d) {
         d->Seguridad->setCurrentIndex(1);
         emit d->Seguridad->activated(1);
         QCOMPARE(d->Puerto->text(), QStringLiteral("587"));
@@ -216,8 +235,6 @@ void TstSeguridad::dialogoGrabaElFichero()
         QTest::keyClicks(d->Clave, kClave);
         d->BitBtn1->click();
     });
-    w->Seguridad1->trigger();
-    QVERIFY(visto);
     const servidor_ini::Lectura l = servidor_ini::leer(m_dir->filePath("servidor.ini"));
     QVERIFY(l.existe);
     QVERIFY(l.error.isEmpty());
@@ -235,12 +252,7 @@ void TstSeguridad::dialogoGrabaElFichero()
 void TstSeguridad::puertoEscritoSeQueda()
 {
     arrancar();
-    test::onNextModal(w, [&](QWidget *modal) {
-        auto *d = qobject_cast<TVSeguridad *>(modal);
-        if (!d) {
-            modal->close();
-            return;
-        }
+    abrirSeguridad([&](TVSeguridad *d) {
         d->Puerto->selectAll();
         QTest::keyClicks(d->Puerto, QStringLiteral("2525"));
         d->Seguridad->setCurrentIndex(1);
@@ -248,7 +260,6 @@ void TstSeguridad::puertoEscritoSeQueda()
         QCOMPARE(d->Puerto->text(), QStringLiteral("2525"));
         d->BitBtn1->click();
     });
-    w->Seguridad1->trigger();
     const servidor_ini::Lectura l = servidor_ini::leer(m_dir->filePath("servidor.ini"));
     QCOMPARE(l.ajustes.puerto, quint16(2525));
     QCOMPARE(l.ajustes.seguridad, servidor_ini::Seguridad::StartTls);
@@ -259,19 +270,13 @@ void TstSeguridad::autenticacionSinCifrarRechazada()
     arrancar();
     test::BoxSeen aviso;
     bool abierto = false;
-    test::onNextModal(w, [&](QWidget *modal) {
-        auto *d = qobject_cast<TVSeguridad *>(modal);
-        if (!d) {
-            modal->close();
-            return;
-        }
+    abrirSeguridad([&](TVSeguridad *d) {
         d->Autenticacion->setChecked(true);
         test::answerNextBox(d, aviso);
         d->BitBtn1->click();
         abierto = d->isVisible();
         d->BitBtn2->click();
     });
-    w->Seguridad1->trigger();
     QVERIFY(aviso.seen);
     QCOMPARE(aviso.text, SmtpClient::kAuthNeedsTls);
     QVERIFY(abierto);
@@ -281,16 +286,10 @@ void TstSeguridad::autenticacionSinCifrarRechazada()
 void TstSeguridad::escCancela()
 {
     arrancar();
-    test::onNextModal(w, [&](QWidget *modal) {
-        auto *d = qobject_cast<TVSeguridad *>(modal);
-        if (!d) {
-            modal->close();
-            return;
-        }
+    abrirSeguridad([&](TVSeguridad *d) {
         d->Seguridad->setCurrentIndex(2);
         QTest::keyClick(d->Seguridad, Qt::Key_Escape);
     });
-    w->Seguridad1->trigger();
     QVERIFY(!QFile::exists(m_dir->filePath("servidor.ini")));
     QVERIFY(!w->findChild<TVSeguridad *>());
 }
@@ -312,13 +311,7 @@ void TstSeguridad::envioSeguro()
     QFETCH(QString, seguridad);
     QFETCH(bool, recordar);
     SmtpTestServer servidor;
-    SmtpTestServer::Options opciones;
-    opciones.tls = tls;
-    opciones.certFile = m_certificados.certFile(TestCertificates::Server::Localhost);
-    opciones.keyFile = m_certificados.keyFile(TestCertificates::Server::Localhost);
-    opciones.user = kLogin;
-    opciones.password = kClave;
-    QVERIFY2(servidor.start(opciones), qPrintable(servidor.errorText()));
+    QVERIFY2(servidor.start(opcionesSeguras(tls)), qPrintable(servidor.errorText()));
     escribirIni(servidor.port(), seguridad, recordar);
     arrancar();
 
@@ -375,13 +368,8 @@ void TstSeguridad::contrasenaCancelada()
 void TstSeguridad::contrasenaErronea()
 {
     SmtpTestServer servidor;
-    SmtpTestServer::Options opciones;
-    opciones.tls = QStringLiteral("starttls");
-    opciones.certFile = m_certificados.certFile(TestCertificates::Server::Localhost);
-    opciones.keyFile = m_certificados.keyFile(TestCertificates::Server::Localhost);
-    opciones.user = kLogin;
-    opciones.password = kClave;
-    QVERIFY2(servidor.start(opciones), qPrintable(servidor.errorText()));
+    QVERIFY2(servidor.start(opcionesSeguras(QStringLiteral("starttls"))),
+             qPrintable(servidor.errorText()));
     escribirIni(servidor.port(), QStringLiteral("starttls"));
     arrancar();
 
