@@ -65,6 +65,7 @@ private slots:
     void certificateRefused();
     void authenticationWithoutTlsRefusedBeforeConnecting();
     void noMechanismTheClientKnows();
+    void tlsWithPlainServer();
 
 private:
     SmtpClient::ConnectionSettings settings(Security security, bool authenticate,
@@ -308,6 +309,23 @@ void TstSmtpSeguro::noMechanismTheClientKnows()
              SmtpClient::kNoAuthMechanism);
     QVERIFY(!client.isConnected());
     QVERIFY(server.records(QStringLiteral("auth")).isEmpty());
+}
+
+void TstSmtpSeguro::tlsWithPlainServer()
+{
+    // TLS from the start against a server that speaks plain SMTP: the handshake fails and
+    // the password stays home.
+    SmtpTestServer server;
+    QVERIFY2(server.start(), qPrintable(server.errorText()));
+    SmtpClient client;
+    client.setTimeouts(shortTimeouts());
+    QCOMPARE(errorOf([&] {
+                 client.connectToHost(kHost, server.port(), kUser, settings(Security::Tls, true));
+             }),
+             SmtpClient::kTlsFailed);
+    QVERIFY(!client.isConnected());
+    QVERIFY(!server.wire().contains(kPassword.toUtf8()));
+    QVERIFY(!server.wire().contains(kPassword.toUtf8().toBase64()));
 }
 
 QTEST_GUILESS_MAIN(TstSmtpSeguro)

@@ -57,6 +57,7 @@ private slots:
     void ficheroDanado_data();
     void ficheroDanado();
     void sinFicheroComoSiempre();
+    void loginSinCifrarEnElFichero();
 
 private:
     void arrancar();
@@ -435,6 +436,23 @@ void TstSeguridad::sinFicheroComoSiempre()
     QVERIFY(servidor.wire().startsWith("HELO pulsara\r\nMAIL FROM:<jose@example.org>\r\n"));
     QCOMPARE(m_preguntas, 0);
     QVERIFY(!QFile::exists(m_dir->filePath("servidor.ini")));
+}
+
+void TstSeguridad::loginSinCifrarEnElFichero()
+{
+    // Written by hand: a login over a plain connection is refused before anything goes out.
+    SmtpTestServer servidor;
+    QVERIFY2(servidor.start(), qPrintable(servidor.errorText()));
+    escribirIni(servidor.port(), QStringLiteral("ninguna"));
+    arrancar();
+    test::BoxAnswerer avisos;
+    componerYEnviar();
+    QCOMPARE(m_preguntas, 0);
+    QCOMPARE(avisos.seen.size(), 1);
+    QCOMPARE(avisos.seen.first().text, SmtpClient::kAuthNeedsTls);
+    QCOMPARE(servidor.sessionCount(), 0);
+    QCOMPARE(m_paneles.last(), QStringLiteral("Mensaje no enviado"));
+    QVERIFY(registro().isEmpty());
 }
 
 QTEST_MAIN(TstSeguridad)
