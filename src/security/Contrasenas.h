@@ -50,7 +50,8 @@ public:
     void quitarDelLlavero(const QString &servidor, const QString &login);
 
     // How long a keyring operation may take before it counts as unanswered.
-    static constexpr int kEsperaLlaveroMs = 10000;
+    // (The keyring may first ask the user to unlock it.)
+    static constexpr int kEsperaLlaveroMs = 60000;
 
 private:
     static QString clave(const QString &servidor, const QString &login);

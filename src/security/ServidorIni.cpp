@@ -79,6 +79,24 @@ Lectura leer(const QString &ruta)
         lectura.error = danado(QStringLiteral("no se puede leer"));
         return lectura;
     }
+    // A key the program does not know (a typo, a key outside the section) could hide a
+    // security the user asked for: the file counts as damaged.
+    static const QStringList kClaves{QStringLiteral("puerto"), QStringLiteral("seguridad"),
+                                     QStringLiteral("autenticacion"), QStringLiteral("login"),
+                                     QStringLiteral("recordar")};
+    for (const QString &clave : ini.allKeys()) {
+        const qsizetype barra = clave.indexOf(QLatin1Char('/'));
+        if (barra < 0 || clave.left(barra) != kGrupo) {
+            lectura.error =
+                danado(QStringLiteral("\"%1\" está fuera de la sección [servidor]").arg(clave));
+            return lectura;
+        }
+        if (!kClaves.contains(clave.mid(barra + 1))) {
+            lectura.error =
+                danado(QStringLiteral("la clave \"%1\" no se conoce").arg(clave.mid(barra + 1)));
+            return lectura;
+        }
+    }
     ini.beginGroup(kGrupo);
     Ajustes &a = lectura.ajustes;
     QString &error = lectura.error;

@@ -88,6 +88,12 @@ void TstServidorIni::lectura_data()
         << QByteArray("[servidor]\nseguridad=ssl\npuerto=465\n")
         << ajustes(465, Seguridad::Ninguna, false, "", false)
         << QStringLiteral("\"seguridad\" debe ser ninguna, starttls o tls");
+    QTest::newRow("sin sección") << QByteArray("puerto=587\nseguridad=starttls\n")
+                                 << ajustes(25, Seguridad::Ninguna, false, "", false)
+                                 << QStringLiteral("\"puerto\" está fuera de la sección");
+    QTest::newRow("clave mal escrita") << QByteArray("[servidor]\npuerto=587\nseguirdad=starttls\n")
+                                       << ajustes(25, Seguridad::Ninguna, false, "", false)
+                                       << QStringLiteral("la clave \"seguirdad\" no se conoce");
     QTest::newRow("autenticacion si") << QByteArray("[servidor]\nautenticacion=si\n")
                                       << ajustes(25, Seguridad::Ninguna, false, "", false)
                                       << QStringLiteral("\"autenticacion\" debe ser true o false");
