@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Estado.h"
+#include "platform/SmtpClient.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -71,6 +72,7 @@ public:
     QAction *MEdicion;
     QAction *MListin;
     QAction *ColorFondo1;
+    QAction *Seguridad1;
     QAction *Leame1;
     QAction *Acercade1;
     QMenu *Popup;
@@ -140,6 +142,9 @@ public:
     void conf();
     void Boton1Click();
 
+    // The secure connection: "servidor.ini", its dialog and the password.
+    void Seguridad1Click();
+
     // Phone book: "nombres.txt" and the phone book window.
     Listin &listin() { return *m_listin; }
     void poner_lista();
@@ -202,6 +207,9 @@ private:
 
     void envioWeb();
     void enviarPorCorreo();
+    // How conectar reaches the server, from "servidor.ini" and the password; false when the
+    // send cannot go on (a damaged file, the password prompt cancelled), already told.
+    bool ajustesConexion(SmtpClient::ConnectionSettings &ajustes, quint16 &puerto);
 };
 
 } // namespace pulsara
