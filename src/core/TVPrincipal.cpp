@@ -61,7 +61,7 @@ TVPrincipal::TVPrincipal(const QString &carpeta)
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     // A save cut short by a crash or a kill may have left its temporary file beside the data.
     removeLeftoverTemporaries(m_carpeta, {archivo_sms::kFichero, listin::kFichero,
-                                          almacen::kFichero, QStringLiteral("temporal.txt")});
+                                          almacen::kFichero, almacen::kTemporal});
 
     runHandler(this, [this] { FormCreate(); });
 }
