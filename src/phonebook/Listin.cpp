@@ -10,10 +10,6 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#ifndef MADV_POPULATE_WRITE
-#define MADV_POPULATE_WRITE 23
-#endif
-
 namespace pulsara
 {
 
@@ -24,8 +20,9 @@ constexpr int kCampos[] = {0, 51, 102};
 // Records read from the file at a time while loading: a piece small enough to be read
 // into the same memory again and again.
 constexpr qint64 kRegistrosPorLectura = 420;
-// Memory is made ready in steps of at least this much.
-constexpr size_t kPaso = size_t(256) << 10;
+// The smallest block, and the size of a huge page.
+constexpr size_t kPaso = size_t(64) << 10;
+constexpr size_t kPaginaGrande = size_t(2) << 20;
 
 size_t pagina()
 {
@@ -119,11 +116,10 @@ Bloque &Bloque::operator=(const Bloque &otro)
 }
 
 Bloque::Bloque(Bloque &&otro) noexcept
-    : m_datos(otro.m_datos), m_usado(otro.m_usado), m_capacidad(otro.m_capacidad),
-      m_listo(otro.m_listo)
+    : m_datos(otro.m_datos), m_usado(otro.m_usado), m_capacidad(otro.m_capacidad)
 {
     otro.m_datos = nullptr;
-    otro.m_usado = otro.m_capacidad = otro.m_listo = 0;
+    otro.m_usado = otro.m_capacidad = 0;
 }
 
 Bloque &Bloque::operator=(Bloque &&otro) noexcept
@@ -133,7 +129,6 @@ Bloque &Bloque::operator=(Bloque &&otro) noexcept
         std::swap(m_datos, otro.m_datos);
         std::swap(m_usado, otro.m_usado);
         std::swap(m_capacidad, otro.m_capacidad);
-        std::swap(m_listo, otro.m_listo);
     }
     return *this;
 }
@@ -148,7 +143,7 @@ void Bloque::liberar()
     if (m_datos)
         ::munmap(m_datos, m_capacidad);
     m_datos = nullptr;
-    m_usado = m_capacidad = m_listo = 0;
+    m_usado = m_capacidad = 0;
 }
 
 void Bloque::vaciar()
@@ -158,25 +153,37 @@ void Bloque::vaciar()
 
 void Bloque::reservar(size_t n)
 {
-    if (n > m_capacidad) {
-        // The address space grows by doubling; only the pages made ready below cost memory.
-        const size_t capacidad = redondear(std::max({n, 2 * m_capacidad, kPaso}));
-        void *p = m_datos ? ::mremap(m_datos, m_capacidad, capacidad, MREMAP_MAYMOVE)
-                          : ::mmap(nullptr, capacidad, PROT_READ | PROT_WRITE,
-                                   MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED)
-            throw std::bad_alloc();
-        m_datos = static_cast<char *>(p);
-        m_capacidad = capacidad;
+    if (n <= m_capacidad)
+        return;
+    // Memory touched for the first time is dear, page by page: a large block takes huge
+    // pages, aligned for them, so that each first touch readies 2 MiB at once. Only the
+    // pages touched count as memory in use.
+    const size_t capacidad = redondear(std::max({n, 2 * m_capacidad, kPaso}));
+    const bool grande = capacidad >= kPaginaGrande;
+    const size_t mapa = capacidad + (grande ? kPaginaGrande : 0);
+    void *p = ::mmap(nullptr, mapa, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        throw std::bad_alloc();
+    char *inicio = static_cast<char *>(p);
+    if (grande) {
+        // Trim the mapping to an aligned run of the capacity asked for.
+        char *alineado = reinterpret_cast<char *>(
+            (reinterpret_cast<uintptr_t>(inicio) + kPaginaGrande - 1) & ~(kPaginaGrande - 1));
+        if (alineado > inicio)
+            ::munmap(inicio, size_t(alineado - inicio));
+        const size_t cola = size_t(inicio + mapa - (alineado + capacidad));
+        if (cola)
+            ::munmap(alineado + capacidad, cola);
+        inicio = alineado;
+        ::madvise(inicio, capacidad, MADV_HUGEPAGE);
     }
-    if (n > m_listo) {
-        // Page by page, a first touch costs a fault each; in one call the kernel readies
-        // them together. A kernel without the call leaves them to fault in as before.
-        const size_t hasta =
-            std::min(m_capacidad, redondear(std::max(n, m_listo + std::max(kPaso, m_listo / 8))));
-        ::madvise(m_datos + m_listo, hasta - m_listo, MADV_POPULATE_WRITE);
-        m_listo = hasta;
-    }
+    if (m_usado)
+        std::memcpy(inicio, m_datos, m_usado);
+    const size_t usado = m_usado;
+    liberar();
+    m_datos = inicio;
+    m_capacidad = capacidad;
+    m_usado = usado;
 }
 
 char *Bloque::crecer(size_t n)
@@ -313,7 +320,9 @@ void Listin::cargar(const QString &ruta)
         RawFile f(ruta, RawFile::Mode::ReadWrite);
         const qint64 tam = f.size();
         const qint64 enteros = tam / listin::kTamRegistro;
+        // Room for the worst case: only the pages the texts fill are ever touched.
         m_posiciones.reservar(size_t(cuenta() + enteros) * sizeof(Posicion));
+        m_textos.reservar(m_textos.usado() + size_t(enteros) * listin::kTamRegistro);
         for (qint64 hechos = 0; hechos < enteros;) {
             const qint64 registros = std::min(enteros - hechos, kRegistrosPorLectura);
             const QByteArray trozo = f.read(registros * listin::kTamRegistro);

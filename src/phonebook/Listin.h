@@ -40,8 +40,8 @@ QByteArray codificar(const TEntrada &entrada);
 // The entry a 153-byte record holds; a length byte above 50 is read as 50.
 TEntrada decodificar(const char *registro);
 
-// A growable run of bytes in memory of its own, whose pages are made ready in large steps
-// rather than one fault at a time: a phone book of many entries fills it in one pass.
+// A growable run of bytes in memory of its own. A large one lies on huge pages: the first
+// touch of memory is what a phone book of many entries costs most.
 class Bloque
 {
 public:
@@ -55,7 +55,7 @@ public:
     char *datos() { return m_datos; }
     const char *datos() const { return m_datos; }
     size_t usado() const { return m_usado; }
-    // Room for at least n bytes in all, made ready for writing.
+    // Room for at least n bytes in all.
     void reservar(size_t n);
     // n more bytes at the end; the pointer holds until the next change of size.
     char *crecer(size_t n);
@@ -68,7 +68,6 @@ private:
     char *m_datos = nullptr;
     size_t m_usado = 0;
     size_t m_capacidad = 0;
-    size_t m_listo = 0;
 };
 
 } // namespace listin
