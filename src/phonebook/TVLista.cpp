@@ -47,7 +47,7 @@ ModeloListin::ModeloListin(const Listin &listin, QObject *parent)
 
 int ModeloListin::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : std::max(1, m_listin.cuenta());
+    return parent.isValid() ? 0 : m_filas;
 }
 
 int ModeloListin::columnCount(const QModelIndex &parent) const
@@ -88,8 +88,19 @@ void ModeloListin::ponerTitulos(const QString &nombre, const QString &compania)
 
 void ModeloListin::recargar()
 {
-    beginResetModel();
-    endResetModel();
+    // Rows come and go at the end, as when a grid's row count is set; the rest are read
+    // again when drawn. The views keep what they know of the rows that stay.
+    const int filas = std::max(1, m_listin.cuenta());
+    if (filas > m_filas) {
+        beginInsertRows(QModelIndex(), m_filas, filas - 1);
+        m_filas = filas;
+        endInsertRows();
+    } else if (filas < m_filas) {
+        beginRemoveRows(QModelIndex(), filas, m_filas - 1);
+        m_filas = filas;
+        endRemoveRows();
+    }
+    emit dataChanged(index(0, 0), index(m_filas - 1, 1), {Qt::DisplayRole});
 }
 
 // ---------------------------------------------------------------- Rejilla
@@ -126,7 +137,14 @@ TVLista::TVLista(TVPrincipal &principal, QWidget *parent) : QDialog(parent), m_p
     new FormPlacement(this, QStringLiteral("listin"));
     // Ready before the first activation, which does the same again.
     colores::pintarFondo(this, m_principal.color());
+    // The grid is filled when the window is shown: the one made at start-up never is.
+    ponerComandos();
+}
+
+void TVLista::showEvent(QShowEvent *event)
+{
     actualizar();
+    QDialog::showEvent(event);
 }
 
 void TVLista::crearControles()
@@ -239,8 +257,14 @@ void TVLista::actualizar()
     const int filaAntes = Direcciones->currentRow();
     Modelo->recargar();
     // The current row keeps its number while it exists.
-    Direcciones->setCurrentCell(qBound(0, filaAntes, Direcciones->rowCount() - 1), 0);
+    const int fila = qBound(0, filaAntes, Direcciones->rowCount() - 1);
+    if (Direcciones->currentRow() != fila)
+        Direcciones->setCurrentCell(fila, 0);
+    ponerComandos();
+}
 
+void TVLista::ponerComandos()
+{
     const bool hay = !m_principal.listin().vacio();
     DBoton2->setEnabled(hay);
     DBoton3->setEnabled(hay);

@@ -36,6 +36,8 @@ public:
 
 private:
     const Listin &m_listin;
+    // The rows the views know of.
+    int m_filas = 1;
     QString m_titulos[2];
 };
 
@@ -90,10 +92,13 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void crearControles();
+    // "Editar" and "Borrar" only with entries to act on.
+    void ponerComandos();
     void enlazar();
     void abrirMenu(const QPoint &pos);
     // The start-up object that carries the entry dialog's mode.
