@@ -30,7 +30,8 @@ public:
 
     QList<QIcon> Imagenes;
     // One colour dialog for the whole run, so it opens at the colour last chosen in it.
-    QColorDialog *Color;
+    // Made the first time it is asked for: it costs the start-up a good part of its time.
+    QColorDialog *color();
 
     // The mail connection and its outgoing mail record.
     SmtpClient SMTP;
@@ -53,6 +54,7 @@ public:
     void SMTPDisconnect();
 
 private:
+    QColorDialog *Color = nullptr;
     quint16 m_puertoPruebas = 0;
     TVPrincipal &m_principal;
 };
