@@ -10,7 +10,8 @@
 // Needs an X display without a window manager, so that nothing stands between the programs
 // and the server:  xvfb-run -a -s "-screen 0 1280x1024x24" ./build/bench/bench_start
 // Options: --runs N (15), --entries N (100000), --pulsara PATH, --bare PATH, --listin PATH
-// (another build of the same programs, for figures before and after a change).
+// (another build of the same programs, for figures before and after a change), --click-y N
+// (where "Listín" lies in the main window, from its top; 192 by default).
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -370,8 +371,7 @@ int main(int argc, char **argv)
     const std::string fichero = llena + "/nombres.txt";
     escribirListin(fichero, entradas);
 
-    // Where "Listín" lies: its centre, in the client area of the main window below the
-    // menu bar. Found once from the window's height when not given.
+    // Where "Listín" lies: about its centre, in the client area below the menu bar.
     if (clicY < 0)
         clicY = 160 + 12 + 20;
 
