@@ -10,10 +10,10 @@ what=${1:-run}
 src=$(cd "$(dirname "$0")" && pwd)
 build=${PULSARA_BUILD_DIR:-$src/build}
 
-# Build tools and libraries, the font the windows are measured for, and what the tests
-# drive the program with: a virtual screen, a window manager, a mail server, AT-SPI, and the
-# X libraries the start-up benchmark drives its windows with.
-packages="cmake make g++ qt6-base-dev libgl-dev libjpeg-dev fonts-liberation2"
+# Build tools and libraries, Qt's Spanish texts, the font the windows are measured for, and
+# what the tests drive the program with: a virtual screen, a window manager, a mail server,
+# AT-SPI, and the X libraries the start-up benchmark drives its windows with.
+packages="cmake make g++ qt6-base-dev qt6-translations-l10n libgl-dev libjpeg-dev fonts-liberation2"
 if [ "$what" = test ]; then
     packages="$packages python3 python3-aiosmtpd xvfb xauth xdotool openbox x11-utils
               dbus dbus-x11 at-spi2-core python3-pyatspi libx11-dev libxtst-dev"

@@ -1,5 +1,7 @@
 #include "core/Programa.h"
 
+#include "shell/TeclaIntro.h"
+#include "shell/Traducciones.h"
 #include "shell/TrayIcon.h"
 
 #include <QApplication>
@@ -25,6 +27,8 @@ void Programa::prepararAplicacion()
     fuente.setStyleHint(QFont::SansSerif);
     fuente.setPixelSize(11);
     QApplication::setFont(fuente);
+    traducciones::cargar();
+    new TeclaIntro(qApp);
 }
 
 Programa::Programa(const QString &carpeta)

@@ -12,7 +12,8 @@ namespace pulsara
 class Programa
 {
 public:
-    // Application-wide look: the font every window is laid out for.
+    // Application-wide look and keys: the font every window is laid out for, Qt's own texts
+    // in Spanish, Enter pressing the focused button.
     static void prepararAplicacion();
 
     explicit Programa(const QString &carpeta = QStringLiteral("."));

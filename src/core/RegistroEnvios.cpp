@@ -17,9 +17,18 @@ QString formatoHora(const QLocale &locale)
     return formato.trimmed();
 }
 
+QString formatoFecha(const QLocale &locale)
+{
+    QString formato = locale.dateFormat(QLocale::ShortFormat);
+    // Any year written with other than four digits ("yy") becomes "yyyy".
+    static const QRegularExpression anio(QStringLiteral("y+"));
+    formato.replace(anio, QStringLiteral("yyyy"));
+    return formato;
+}
+
 QByteArray entrada(const TMensaje &mensaje, const QDateTime &cuando, const QLocale &locale)
 {
-    const QString fecha = locale.toString(cuando.date(), QLocale::ShortFormat);
+    const QString fecha = locale.toString(cuando.date(), formatoFecha(locale));
     const QString hora = locale.toString(cuando.time(), formatoHora(locale));
     const QString texto = QStringLiteral("El dia ") + fecha + QStringLiteral(" a las ") + hora +
                           QStringLiteral(" envio el siguiente mensaje a ") + mensaje.destinatario +

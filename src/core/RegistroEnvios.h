@@ -14,6 +14,9 @@ namespace pulsara::registro
 
 inline const QString kFichero = QStringLiteral("mensajes.log");
 
+// The date format of the locale's short date, its order and separators, with a four-digit
+// year.
+QString formatoFecha(const QLocale &locale);
 // The time format of the locale's long time without its time zone.
 QString formatoHora(const QLocale &locale);
 // One entry: "El dia <date> a las <time> envio el siguiente mensaje a <address>:", the

@@ -2,6 +2,7 @@
 
 #include "platform/SmtpClient.h"
 
+#include <QColor>
 #include <QIcon>
 #include <QList>
 #include <QObject>
@@ -29,9 +30,11 @@ public:
     void TimerTimer();
 
     QList<QIcon> Imagenes;
-    // One colour dialog for the whole run, so it opens at the colour last chosen in it.
-    // Made the first time it is asked for: it costs the start-up a good part of its time.
+    // One colour dialog for the whole run. It opens at the colour last accepted in it, black
+    // before any: a colour picked and then cancelled is forgotten. Made the first time it is
+    // asked for: it costs the start-up a good part of its time.
     QColorDialog *color();
+    QColor colorAceptado = Qt::black;
 
     // The mail connection and its outgoing mail record.
     SmtpClient SMTP;

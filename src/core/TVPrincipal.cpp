@@ -3,8 +3,10 @@
 #include "core/Operadores.h"
 #include "core/TVModulos.h"
 #include "phonebook/Listin.h"
+#include "platform/Files.h"
 #include "platform/HandlerGuard.h"
 #include "platform/TextEdits.h"
+#include "settings/ArchivoSms.h"
 #include "shell/Colores.h"
 #include "shell/Controles.h"
 #include "shell/FocusTracker.h"
@@ -57,6 +59,9 @@ TVPrincipal::TVPrincipal(const QString &carpeta)
     enlazar();
     colores::pintarFondo(this, m_color);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    // A save cut short by a crash or a kill may have left its temporary file beside the data.
+    removeLeftoverTemporaries(m_carpeta, {archivo_sms::kFichero, listin::kFichero,
+                                          almacen::kFichero, QStringLiteral("temporal.txt")});
 
     runHandler(this, [this] { FormCreate(); });
 }
@@ -239,6 +244,12 @@ void TVPrincipal::enlazar()
     connect(lista, &QPushButton::clicked, this, h(&TVPrincipal::listaClick));
     connect(MListin, &QAction::triggered, this, h(&TVPrincipal::listaClick));
     connect(Borrar, &QPushButton::clicked, this, h(&TVPrincipal::BorrarClick));
+    connect(Almacenar, &QPushButton::clicked, this, h(&TVPrincipal::AlmacenarClick));
+    connect(MAM, &QAction::triggered, this, h(&TVPrincipal::AlmacenarClick));
+    connect(Boton3, &QToolButton::clicked, this, h(&TVPrincipal::Boton3Click));
+    connect(MEMA, &QAction::triggered, this, h(&TVPrincipal::Boton3Click));
+    connect(EMA, &QAction::triggered, this, h(&TVPrincipal::Boton3Click));
+    connect(MEdicion, &QAction::triggered, this, h(&TVPrincipal::MEdicionClick));
     connect(ColorFondo1, &QAction::triggered, this, h(&TVPrincipal::ColorFondo1Click));
     connect(Salir, &QAction::triggered, this, h(&TVPrincipal::SalirClick));
     connect(icono, &TrayIcon::doubleClicked, this, h(&TVPrincipal::iconoDblClick));
@@ -253,6 +264,10 @@ void TVPrincipal::enlazar()
     m_foco->watch(Memo1, h(&TVPrincipal::Memo1Enter), h(&TVPrincipal::Memo1Exit));
 
     Edit1->installEventFilter(this);
+    controles::filtrarPegado(Edit1, Label1);
+    // Typed keys reach the operator box itself, which hands them on to its line edit
+    // directly, past any filter there; keys sent to the line edit pass its own filter.
+    Combo->installEventFilter(this);
     Combo->lineEdit()->installEventFilter(this);
     Memo1->installEventFilter(this);
 
@@ -370,8 +385,11 @@ void TVPrincipal::ColorFondo1Click()
     QColorDialog *dialogo = m_modulos ? m_modulos->color() : nullptr;
     if (!dialogo)
         return;
-    if (dialogo->exec() == QDialog::Accepted)
-        setColor(colores::desdeQColor(dialogo->selectedColor()));
+    dialogo->setCurrentColor(m_modulos->colorAceptado);
+    if (dialogo->exec() != QDialog::Accepted)
+        return;
+    m_modulos->colorAceptado = dialogo->selectedColor();
+    setColor(colores::desdeQColor(m_modulos->colorAceptado));
 }
 
 void TVPrincipal::iconoDblClick()
@@ -542,12 +560,13 @@ bool TVPrincipal::eventFilter(QObject *watched, QEvent *event)
         return false;
     }
     const auto c = typedCharacter(tecla);
-    if (!c)
+    // Tab moves the focus: nothing is typed into the box.
+    if (!c || *c == QLatin1Char('\t'))
         return false;
     QChar key = *c;
     if (watched == Edit1)
         runHandler(this, [&] { Edit1KeyPress(key); });
-    else if (watched == Combo->lineEdit())
+    else if (watched == Combo || watched == Combo->lineEdit())
         runHandler(this, [&] { ComboKeyPress(key); });
     // A handler drops a character by making it null.
     return key.isNull();

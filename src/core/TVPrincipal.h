@@ -142,6 +142,13 @@ public:
     void salvar_lista();
     void listaClick();
 
+    // Stored messages: storing, sending the store in one batch, the stored-messages window.
+    void AlmacenarClick();
+    void Boton3Click();
+    void MEdicionClick();
+    // Sets the three commands that send the store.
+    void ponerEnvioAlmacenado(bool activo);
+
     // Sending one message.
     void Boton2Click();
     void conectar();
@@ -166,7 +173,6 @@ private:
     void enlazar();
     void FormCreate();
     void contarAlmacenados();
-    void ponerEnvioAlmacenado(bool activo);
     void relabel();
     void interruptorAlmacenar();
 
@@ -186,6 +192,8 @@ private:
     bool m_cierreConfirmado = false;
     // A send is running; a second one waits for it to end.
     bool m_enviando = false;
+    // The running send is a batch of the store.
+    bool m_enviandoLote = false;
     QUrl m_pasarela;
 
     void envioWeb();

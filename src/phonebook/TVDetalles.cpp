@@ -114,6 +114,7 @@ void TVDetalles::enlazar()
             [this, campo] { runHandler(this, [campo] { colores::color_salida(campo); }); });
     }
     Edit2->installEventFilter(this);
+    controles::filtrarPegado(Edit2, Label2);
 }
 
 int TVDetalles::modo() const
@@ -203,11 +204,6 @@ bool TVDetalles::eventFilter(QObject *watched, QEvent *event)
         return QDialog::eventFilter(watched, event);
     const auto c = typedCharacter(static_cast<QKeyEvent *>(event));
     if (!c)
-        return false;
-    // Enter, Escape and Tab belong to the dialog: the default button, the cancel button and
-    // the focus order.
-    if (*c == QLatin1Char('\r') || *c == QLatin1Char('\n') || *c == QChar(0x1b) ||
-        *c == QLatin1Char('\t'))
         return false;
     QChar key = *c;
     runHandler(this, [&] { Edit2KeyPress(key); });

@@ -1,7 +1,9 @@
 #include "platform/Files.h"
 
+#include <QDir>
 #include <QFile>
-#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstdio>
@@ -18,6 +20,12 @@ namespace
 [[noreturn]] void fail()
 {
     throw IoError::fromErrno(errno);
+}
+
+// Anything but a regular file: a folder, FIFO, socket or device.
+[[noreturn]] void notAFile()
+{
+    throw IoError(IoError::AccessDenied);
 }
 
 QByteArray native(const QString &path)
@@ -39,6 +47,192 @@ void writeAll(int fd, const char *data, qint64 size)
     }
 }
 
+// Opens a data file without ever waiting on it: a FIFO without a writer or a device could
+// block the open or the first read. A path that is there but holds no regular file is
+// refused before it is opened, and again after, in case it changed in between.
+int openDataFile(const QByteArray &path, int flags, mode_t mode = 0666)
+{
+    struct stat st;
+    if (::stat(path.constData(), &st) == 0 && !S_ISREG(st.st_mode))
+        notAFile();
+    const int fd = ::open(path.constData(), flags | O_CLOEXEC | O_NONBLOCK, mode);
+    if (fd < 0) {
+        // A FIFO nobody reads, or a socket.
+        if (errno == ENXIO || errno == ENODEV)
+            notAFile();
+        fail();
+    }
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
+        ::close(fd);
+        throw IoError::fromErrno(err);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        notAFile();
+    }
+    const int fl = ::fcntl(fd, F_GETFL);
+    if (fl < 0 || ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0) {
+        const int err = errno;
+        ::close(fd);
+        throw IoError::fromErrno(err);
+    }
+    return fd;
+}
+
+// The path with every symbolic link along the last part followed: the file a chain of links
+// ends at, whether or not it exists.
+QByteArray followLinks(QByteArray path)
+{
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat st;
+        if (::lstat(path.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return path;
+        QByteArray target(qsizetype(st.st_size > 0 ? st.st_size : 4096) + 1, Qt::Uninitialized);
+        const ssize_t n = ::readlink(path.constData(), target.data(), size_t(target.size()));
+        if (n < 0)
+            fail();
+        if (n >= target.size()) // the link changed meanwhile; read it again
+            continue;
+        target.truncate(n);
+        if (!target.startsWith('/')) {
+            const qsizetype slash = path.lastIndexOf('/');
+            target.prepend(slash >= 0 ? path.left(slash + 1) : QByteArray());
+        }
+        path = target;
+    }
+    errno = ELOOP;
+    fail();
+}
+
+// True when the regular file at the path holds exactly these bytes.
+bool holdsExactly(const QByteArray &path, qint64 size, const QByteArray &data)
+{
+    if (size != data.size())
+        return false;
+    try {
+        RawFile f;
+        f.open(QFile::decodeName(path), RawFile::Mode::ReadOnly);
+        const bool same = f.read(size) == data;
+        f.close();
+        return same;
+    } catch (const IoError &) {
+        return false; // unreadable: written as usual
+    }
+}
+
+QByteArray temporaryName(const QByteArray &folder, const QByteArray &name)
+{
+    static constexpr char chars[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray out = folder + "/." + name + '.';
+    for (int i = 0; i < 6; ++i)
+        out += chars[QRandomGenerator::global()->bounded(int(sizeof chars - 1))];
+    return out;
+}
+
+// The data, flushed to disk and with the given permissions, in the open file.
+void fill(int fd, const QByteArray &data, mode_t mode)
+{
+    writeAll(fd, data.constData(), data.size());
+    if (::fsync(fd) != 0)
+        fail();
+    ::fchmod(fd, mode);
+}
+
+// A file without a name in the folder (it cannot outlive the process), filled with the data
+// and then given a temporary name, which it holds only for the moment before the rename.
+// An empty result with errno set when the file system has no such files.
+QByteArray writeAnonymous(const QByteArray &folder, const QByteArray &name, const QByteArray &data,
+                          mode_t mode)
+{
+#ifdef O_TMPFILE
+    const int fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return {};
+    try {
+        fill(fd, data, mode);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray tmp = temporaryName(folder, name);
+        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, tmp.constData(), AT_SYMLINK_FOLLOW) ==
+            0) {
+            if (::close(fd) != 0) {
+                const int err = errno;
+                ::unlink(tmp.constData());
+                throw IoError::fromErrno(err);
+            }
+            return tmp;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    const int err = errno;
+    ::close(fd);
+    errno = err;
+    return {};
+#else
+    Q_UNUSED(folder);
+    Q_UNUSED(name);
+    Q_UNUSED(data);
+    Q_UNUSED(mode);
+    errno = EOPNOTSUPP;
+    return {};
+#endif
+}
+
+// A named temporary file in the folder, filled with the data. An empty result with errno
+// set when no file can be made there.
+QByteArray writeNamed(const QByteArray &folder, const QByteArray &name, const QByteArray &data,
+                      mode_t mode)
+{
+    QByteArray tmp = folder + "/." + name + ".XXXXXX";
+    const int fd = ::mkstemp(tmp.data());
+    if (fd < 0)
+        return {};
+    try {
+        fill(fd, data, mode);
+        if (::close(fd) != 0) {
+            ::unlink(tmp.constData());
+            fail();
+        }
+    } catch (...) {
+        ::close(fd);
+        ::unlink(tmp.constData());
+        throw;
+    }
+    return tmp;
+}
+
+// Rewrites an existing file where it lies. The room for the new content is taken before
+// anything is written, so a full disk fails while the old content is still whole.
+void rewriteInPlace(const QByteArray &path, const QByteArray &data)
+{
+    const int fd = openDataFile(path, O_WRONLY);
+    try {
+        struct stat st;
+        if (::fstat(fd, &st) != 0)
+            fail();
+        if (data.size() > st.st_size) {
+            const int err = ::posix_fallocate(fd, 0, off_t(data.size()));
+            if (err != 0 && err != EOPNOTSUPP && err != EINVAL)
+                throw IoError::fromErrno(err);
+        }
+        writeAll(fd, data.constData(), data.size());
+        if (::ftruncate(fd, off_t(data.size())) != 0 || ::fsync(fd) != 0)
+            fail();
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    if (::close(fd) != 0)
+        fail();
+}
+
 } // namespace
 
 RawFile::~RawFile()
@@ -49,30 +243,22 @@ RawFile::~RawFile()
 
 void RawFile::open(const QString &path, Mode mode)
 {
-    int flags = O_CLOEXEC;
+    int flags = 0;
     switch (mode) {
     case Mode::ReadOnly:
-        flags |= O_RDONLY;
+        flags = O_RDONLY;
         break;
     case Mode::ReadWrite:
-        flags |= O_RDWR;
+        flags = O_RDWR;
         break;
     case Mode::Create:
-        flags |= O_RDWR | O_CREAT | O_TRUNC;
+        flags = O_RDWR | O_CREAT | O_TRUNC;
         break;
     case Mode::Append:
-        flags |= O_WRONLY | O_CREAT | O_APPEND;
+        flags = O_WRONLY | O_CREAT | O_APPEND;
         break;
     }
-    const int fd = ::open(native(path).constData(), flags, 0666);
-    if (fd < 0)
-        fail();
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        throw IoError(IoError::AccessDenied);
-    }
-    m_fd = fd;
+    m_fd = openDataFile(native(path), flags);
 }
 
 qint64 RawFile::size() const
@@ -126,6 +312,12 @@ void RawFile::write(const QByteArray &data)
     writeAll(m_fd, data.constData(), data.size());
 }
 
+void RawFile::truncate(qint64 length)
+{
+    if (::ftruncate(m_fd, off_t(length)) != 0)
+        fail();
+}
+
 void RawFile::close()
 {
     const int fd = m_fd;
@@ -151,49 +343,76 @@ QByteArray readFile(const QString &path)
 void appendToFile(const QString &path, const QByteArray &data)
 {
     RawFile f(path, RawFile::Mode::Append);
-    f.write(data);
+    const qint64 before = f.size();
+    try {
+        f.write(data);
+    } catch (const IoError &) {
+        // No cut entry for the next one to be joined to.
+        try {
+            f.truncate(before);
+        } catch (const IoError &) {
+        }
+        throw;
+    }
     f.close();
 }
 
 void replaceFile(const QString &target, const QByteArray &data)
 {
     // A file reached through a symbolic link is replaced where it really lies, so the
-    // link stays a link.
-    const QFileInfo linkInfo(target);
-    const QString path =
-        linkInfo.isSymLink() && linkInfo.exists() ? linkInfo.canonicalFilePath() : target;
-    // A rename ignores the old file's own write protection; the user's mark must hold.
-    if (fileExists(path) && ::access(native(path).constData(), W_OK) != 0)
-        fail();
-    const QFileInfo info(path);
-    QByteArray tmpl = native(info.absolutePath() + QLatin1Char('/') + QLatin1Char('.') +
-                             info.fileName() + QStringLiteral(".XXXXXX"));
-    const int fd = ::mkstemp(tmpl.data());
-    if (fd < 0)
-        fail();
-    bool closed = false;
-    try {
-        writeAll(fd, data.constData(), data.size());
-        if (::fsync(fd) != 0)
+    // link stays a link; a link to nothing yet creates its target.
+    const QByteArray path = followLinks(native(target));
+    struct stat st;
+    const bool exists = ::stat(path.constData(), &st) == 0;
+    if (exists) {
+        if (!S_ISREG(st.st_mode))
+            notAFile();
+        // A rename ignores the old file's own write protection; the user's mark must hold.
+        if (::access(path.constData(), W_OK) != 0)
             fail();
-        // Keep the permissions of the file being replaced, or the usual ones for a new file.
-        struct stat st;
-        const mode_t mode =
-            ::stat(native(path).constData(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-        ::fchmod(fd, mode);
-        closed = true;
-        if (::close(fd) != 0)
-            fail();
-    } catch (...) {
-        if (!closed)
-            ::close(fd);
-        ::unlink(tmpl.constData());
-        throw;
+        if (holdsExactly(path, st.st_size, data))
+            return;
     }
-    if (::rename(tmpl.constData(), native(path).constData()) != 0) {
+    // Keep the permissions of the file being replaced, or the usual ones for a new file.
+    const mode_t mode = exists ? (st.st_mode & 07777) : 0644;
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArray folder = slash > 0 ? path.left(slash) : slash == 0 ? "/" : ".";
+    const QByteArray name = path.mid(slash + 1);
+
+    QByteArray tmp = writeAnonymous(folder, name, data, mode);
+    if (tmp.isEmpty())
+        tmp = writeNamed(folder, name, data, mode);
+    if (tmp.isEmpty()) {
+        // No new file can be made in a folder the user may not write: the old file, which
+        // may be written, is rewritten where it lies.
+        if (exists && (errno == EACCES || errno == EPERM)) {
+            rewriteInPlace(path, data);
+            return;
+        }
+        fail();
+    }
+    if (::rename(tmp.constData(), path.constData()) != 0) {
         const int err = errno;
-        ::unlink(tmpl.constData());
+        ::unlink(tmp.constData());
         throw IoError::fromErrno(err);
+    }
+}
+
+void removeLeftoverTemporaries(const QString &folder, const QStringList &names)
+{
+    QStringList quoted;
+    for (const QString &name : names)
+        quoted << QRegularExpression::escape(name);
+    const QRegularExpression temporary(
+        QStringLiteral("^\\.(%1)\\.[A-Za-z0-9]{6}$").arg(quoted.join(QLatin1Char('|'))));
+    const QDir dir(folder);
+    for (const QString &entry : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!temporary.match(entry).hasMatch())
+            continue;
+        const QByteArray path = native(dir.filePath(entry));
+        struct stat st;
+        if (::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode))
+            ::unlink(path.constData());
     }
 }
 

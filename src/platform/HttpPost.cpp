@@ -18,6 +18,9 @@ namespace pulsara
 namespace
 {
 
+// How much of the answer's body is kept.
+constexpr qint64 kMaxAnswer = 4096;
+
 // Errors of the 2xx ("content") and 4xx ("server") ranges of QNetworkReply mean an HTTP
 // answer with an error status arrived; the others mean there was no usable answer.
 bool isHttpAnswer(QNetworkReply::NetworkError error)
@@ -93,6 +96,11 @@ QByteArray postForm(const QUrl &url, const QByteArray &body, const QString &cont
     // Deleted before the manager and the body.
     std::unique_ptr<QNetworkReply> reply(manager.post(request, &device));
 
+    // Once the status line and the headers are in, the gateway has answered: only the
+    // body's first kMaxAnswer bytes are taken, and a body that never ends or never comes
+    // does not hold the send.
+    QByteArray answer;
+    bool answered = false;
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
@@ -101,6 +109,17 @@ QByteArray postForm(const QUrl &url, const QByteArray &body, const QString &cont
         timedOut = true;
         loop.quit();
     });
+    const auto take = [&] {
+        if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+            return;
+        answered = true;
+        answer += reply->read(kMaxAnswer - answer.size());
+        if (answer.size() >= kMaxAnswer)
+            loop.quit();
+    };
+    reply->setReadBufferSize(kMaxAnswer);
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, take);
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, take);
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished()) {
         timer.start(std::max(1, timeoutMs));
@@ -108,13 +127,19 @@ QByteArray postForm(const QUrl &url, const QByteArray &body, const QString &cont
     }
     if (!reply->isFinished()) {
         reply->abort();
+        if (answered)
+            return answer;
         throw Error(timedOut ? http::kTimeout : http::kNoAnswer);
     }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!isHttpAnswer(reply->error()) || !status.isValid())
+    if (!isHttpAnswer(reply->error()) || !status.isValid()) {
+        if (answered)
+            return answer; // dropped in the middle of the body: the answer was given
         throw Error(reply->error() == QNetworkReply::NoError ? http::kNoAnswer
                                                              : reply->errorString());
-    return reply->readAll();
+    }
+    answer += reply->read(kMaxAnswer - answer.size());
+    return answer;
 }
 
 QByteArray formUrlEncode(const QList<QPair<QByteArray, QByteArray>> &fields)

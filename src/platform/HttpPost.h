@@ -21,7 +21,9 @@ inline const QString kNoAnswer = QStringLiteral("The web server sent no answer")
 
 // POSTs the body to the URL with the given content type, directly (no proxy, no redirects
 // followed), waiting in a local event loop so the windows keep working. Any HTTP answer,
-// whatever its status, counts as success and its body is returned. A request that cannot be
+// whatever its status, counts as success as soon as its status line and headers are in;
+// the start of its body, at most 4 KB of it, is returned (what has arrived when the body
+// ends, stalls until the time-out or reaches that size). A request that cannot be
 // carried out (refused or dropped connection, unknown host, time-out) throws pulsara::Error.
 QByteArray postForm(const QUrl &url, const QByteArray &body, const QString &contentType,
                     int timeoutMs = 30000);

@@ -31,9 +31,6 @@ constexpr int kEncodedLineLimit = 76;
 constexpr int kHeaderLineLimit = 78;
 // RFC 5322: the hard limit of a line, CR LF excluded.
 constexpr int kHardLineLimit = 998;
-// A reply line is at most 512 characters (RFC 5321); allow servers some slack.
-constexpr int kMaxReplyBuffer = 64 * 1024;
-constexpr int kMaxReplyLines = 1000;
 
 void appendHex(QByteArray &out, uchar b)
 {
@@ -305,6 +302,32 @@ QString Reply::text() const
     return cp1252::decode(lines.join('\n'));
 }
 
+QString shownText(const QString &text)
+{
+    QString shown = text;
+    bool cut = false;
+    qsizetype at = -1;
+    for (int n = 0; n < kShownLines; ++n) {
+        at = shown.indexOf(QLatin1Char('\n'), at + 1);
+        if (at < 0)
+            break;
+    }
+    if (at >= 0) {
+        shown.truncate(at);
+        cut = true;
+    }
+    if (shown.size() > kShownChars) {
+        shown.truncate(kShownChars);
+        // Never leave half of a surrogate pair at the end.
+        if (shown.back().isHighSurrogate())
+            shown.chop(1);
+        cut = true;
+    }
+    if (cut)
+        shown += QChar(0x2026);
+    return shown;
+}
+
 void ReplyParser::feed(const QByteArray &bytes)
 {
     if (m_error)
@@ -313,19 +336,26 @@ void ReplyParser::feed(const QByteArray &bytes)
     qsizetype start = 0;
     qsizetype end;
     while ((end = m_buffer.indexOf('\n', start)) >= 0) {
-        QByteArray line = m_buffer.mid(start, end - start);
-        if (line.endsWith('\r'))
-            line.chop(1);
+        qsizetype length = end - start;
+        if (length > 0 && m_buffer.at(end - 1) == '\r')
+            --length;
+        if (length > kMaxLineLength) {
+            m_error = true;
+        } else {
+            parseLine(m_buffer.mid(start, length));
+        }
         start = end + 1;
-        parseLine(line);
         if (m_error) {
             m_buffer.clear();
             return;
         }
     }
     m_buffer.remove(0, start);
-    if (m_buffer.size() > kMaxReplyBuffer)
+    // The start of a line, CR included, that is already too long to be one.
+    if (m_buffer.size() > kMaxLineLength + 1) {
         m_error = true;
+        m_buffer.clear();
+    }
 }
 
 void ReplyParser::parseLine(const QByteArray &line)
@@ -350,7 +380,7 @@ void ReplyParser::parseLine(const QByteArray &line)
     if (separator == ' ') {
         m_ready << m_partial;
         m_partial = Reply();
-    } else if (m_partial.lines.size() > kMaxReplyLines) {
+    } else if (m_partial.lines.size() >= kMaxLines) {
         m_error = true;
     }
 }

@@ -79,13 +79,26 @@ struct Reply {
     QString text() const;
 };
 
+// A server's text as the user is shown it: at most kShownLines lines and kShownChars
+// characters; what is cut off is marked with "…".
+QString shownText(const QString &text);
+constexpr int kShownLines = 5;
+constexpr int kShownChars = 400;
+
 // Collects the bytes the server sends and cuts whole replies out of them, however the bytes
-// were split; multi-line replies ("250-...", "250 ...") become one reply.
+// were split; multi-line replies ("250-...", "250 ...") become one reply. A line longer than
+// kMaxLineLength or a reply of more than kMaxLines lines is an error, so what the parser
+// holds stays bounded whatever the server sends.
 class ReplyParser
 {
 public:
+    // RFC 5321 allows 512 characters a line; a margin for servers that say more.
+    static constexpr int kMaxLineLength = 4096; // line end excluded
+    static constexpr int kMaxLines = 100;
+
     void feed(const QByteArray &bytes);
     bool hasReply() const { return !m_ready.isEmpty(); }
+    int replyCount() const { return int(m_ready.size()); }
     Reply takeReply();
     // Set once the server has sent something that is not a reply; nothing after it counts.
     bool hasError() const { return m_error; }

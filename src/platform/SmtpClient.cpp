@@ -66,6 +66,9 @@ private:
 namespace
 {
 
+// How long a reply is waited for without serving the rest of the program.
+constexpr int kQuickReplyMs = 20;
+
 // RFC 6761: names under "invalid" never resolve; they are answered here, without asking.
 bool isReservedInvalid(const QString &host)
 {
@@ -81,6 +84,8 @@ SmtpClient::SmtpClient(QObject *parent)
     : QObject(parent), m_socket(new QTcpSocket(this)), m_alive(std::make_shared<bool>(true))
 {
     m_socket->setProxy(QNetworkProxy::NoProxy);
+    // What the server sends waits in a bounded buffer until it is read.
+    m_socket->setReadBufferSize(64 * 1024);
     connect(m_socket, &QTcpSocket::readyRead, this, &SmtpClient::onReadyRead);
     connect(m_socket, &QTcpSocket::disconnected, this, &SmtpClient::onSocketDisconnected);
     connect(m_socket, &QTcpSocket::bytesWritten, this, &SmtpClient::onBytesWritten);
@@ -135,27 +140,36 @@ void SmtpClient::wake()
         m_loop->quit();
 }
 
-void SmtpClient::onReadyRead()
+void SmtpClient::readArrived()
 {
-    m_parser.feed(m_socket->readAll());
-    if (m_busy) {
-        wake();
-        return;
-    }
-    // Between operations the server has nothing to say but that it is closing the connection.
-    while (m_parser.hasReply()) {
-        if (m_parser.takeReply().code == 421) {
-            closeConnection();
+    // Read in pieces no longer than a reply line, so a server that floods is stopped after
+    // a few bytes of what nobody asked for, not after all of it has been taken in.
+    constexpr qint64 kPiece = mail::ReplyParser::kMaxLineLength;
+    while (m_socket->bytesAvailable() > 0) {
+        m_parser.feed(m_socket->read(kPiece));
+        const int allowed = m_awaiting ? 1 : 0;
+        if (m_parser.replyCount() > allowed || (m_parser.hasError() && !m_awaiting)) {
+            // A reply no command asked for: the dialogue is out of step. Nothing more is read
+            // and the connection ends as a dropped one; the replies already in stay for the
+            // one waiting, and a 421 among them is still told.
+            m_socket->abort();
+            markClosed();
             return;
         }
     }
 }
 
+void SmtpClient::onReadyRead()
+{
+    readArrived();
+    wake();
+}
+
 void SmtpClient::onSocketDisconnected()
 {
     // The last words of a server that closes on its own may still wait in the buffer.
-    if (m_socket->isOpen() && m_socket->bytesAvailable() > 0)
-        m_parser.feed(m_socket->readAll());
+    if (m_socket->isOpen())
+        readArrived();
     wake();
     markClosed();
 }
@@ -186,6 +200,7 @@ void SmtpClient::closeConnection()
 {
     m_socket->abort();
     m_parser.clear();
+    m_awaiting = false;
     markClosed();
 }
 
@@ -247,6 +262,7 @@ void SmtpClient::connectToHost(const QString &host, quint16 port, const QString 
     const QList<QHostAddress> addresses = resolve(host);
     m_parser.clear();
     m_needReset = false;
+    m_awaiting = true; // the greeting
     QString error;
     if (!connectTcp(addresses, port, error)) {
         emit connectionFailed();
@@ -270,14 +286,16 @@ void SmtpClient::connectToHost(const QString &host, quint16 port, const QString 
 
 mail::Reply SmtpClient::command(const QByteArray &line)
 {
-    if (!m_open)
-        throw Error(kConnectionClosed);
-    // A reply nobody asked for is stale; only a 421 (the server is closing) still matters.
+    // A reply nobody asked for has ended the connection; a 421 (the server is closing) says
+    // why.
     while (m_parser.hasReply()) {
         const mail::Reply stale = m_parser.takeReply();
         if (stale.code == 421)
             refuse(stale);
     }
+    if (!m_open)
+        throw Error(kConnectionClosed);
+    m_awaiting = true;
     if (m_socket->write(line) != line.size()) {
         closeConnection();
         throw Error(kWriteFailed);
@@ -285,10 +303,30 @@ mail::Reply SmtpClient::command(const QByteArray &line)
     return readReply(m_timeouts.replyMs);
 }
 
+void SmtpClient::waitForQuickReply(int timeoutMs)
+{
+    // For a moment only this connection is waited on, so a quick server's reply is taken,
+    // and the next command sent, before any repaint or other handler runs in between. A
+    // slower server gets the full event loop and the windows keep working.
+    const std::shared_ptr<bool> alive = m_alive;
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!m_parser.hasReply() && !m_parser.hasError() && m_open &&
+           m_socket->state() == QAbstractSocket::ConnectedState && !deadline.hasExpired()) {
+        const bool arrived =
+            m_socket->waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
+        if (!*alive)
+            throw Error(kDestroyed);
+        if (!arrived)
+            break;
+    }
+}
+
 mail::Reply SmtpClient::readReply(int timeoutMs)
 {
+    waitForQuickReply(std::min(timeoutMs, kQuickReplyMs));
     const bool answered = waitFor(
         [this] { return m_parser.hasReply() || m_parser.hasError() || !m_open; }, timeoutMs);
+    m_awaiting = false;
     if (m_parser.hasReply())
         return m_parser.takeReply();
     if (m_parser.hasError()) {
@@ -307,7 +345,7 @@ mail::Reply SmtpClient::readReply(int timeoutMs)
 
 void SmtpClient::refuse(const mail::Reply &reply)
 {
-    const QString text = reply.text();
+    const QString text = mail::shownText(reply.text());
     if (reply.code == 421)
         closeConnection();
     throw Error(text);
@@ -315,7 +353,7 @@ void SmtpClient::refuse(const mail::Reply &reply)
 
 void SmtpClient::endRefusedSession(const mail::Reply &reply)
 {
-    const QString text = reply.text();
+    const QString text = mail::shownText(reply.text());
     if (reply.code == 421)
         closeConnection();
     else
@@ -342,9 +380,12 @@ void SmtpClient::quitAndClose()
 {
     if (m_socket->state() == QAbstractSocket::ConnectedState) {
         m_parser.clear();
+        m_awaiting = true;
         m_socket->write("QUIT\r\n");
+        waitForQuickReply(std::min(m_timeouts.quitMs, kQuickReplyMs));
         waitFor([this] { return m_parser.hasReply() || m_parser.hasError() || !m_open; },
                 m_timeouts.quitMs);
+        m_awaiting = false;
     }
     closeConnection();
 }
@@ -415,10 +456,15 @@ void SmtpClient::send(const PostMessage &message)
         refuse(reply);
     }
 
-    m_dataBase = m_socket->bytesToWrite();
-    m_dataTotal = block.size();
+    // The count covers the mail's content, what follows its header, without the closing
+    // ".\r\n": the header's bytes and the end mark go out uncounted.
+    const qsizetype headerEnd = block.indexOf("\r\n\r\n");
+    const qint64 header = headerEnd < 0 ? 0 : headerEnd + 4;
+    m_dataTotal = std::max<qint64>(block.size() - header - 3, 0);
+    m_dataBase = m_socket->bytesToWrite() + 3;
     m_dataSent = 0;
     m_inData = true;
+    m_awaiting = true;
     if (m_socket->write(block) != block.size()) {
         closeConnection();
         throw Error(kWriteFailed);
@@ -437,7 +483,7 @@ void SmtpClient::send(const PostMessage &message)
     }
     emit failure();
     if (!*alive)
-        throw Error(reply.text());
+        throw Error(mail::shownText(reply.text()));
     refuse(reply);
 }
 

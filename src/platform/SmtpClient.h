@@ -83,6 +83,8 @@ private:
     bool connectTcp(const QList<QHostAddress> &addresses, quint16 port, QString &error);
     mail::Reply command(const QByteArray &line);
     mail::Reply readReply(int timeoutMs);
+    // Waits a short while on the connection alone for the reply to come.
+    void waitForQuickReply(int timeoutMs);
     // Throws the server's refusal; a 421 (the server is closing) ends the connection first.
     [[noreturn]] void refuse(const mail::Reply &reply);
     // A refused greeting or HELO: QUIT (none after a 421), close, throw the reply.
@@ -96,6 +98,9 @@ private:
     template <typename Done> bool waitFor(Done done, int timeoutMs);
     void wake();
 
+    // Feeds what has arrived to the parser, a piece at a time; a reply no command asked for
+    // ends the connection.
+    void readArrived();
     void onReadyRead();
     void onSocketDisconnected();
     void onBytesWritten();
@@ -108,6 +113,8 @@ private:
     bool m_busy = false;
     bool m_open = false;
     bool m_needReset = false;
+    // A command (or the greeting) waits for its reply; only then may the server speak.
+    bool m_awaiting = false;
     // The data phase: what was in the write buffer before it, its size and what has gone out.
     bool m_inData = false;
     qint64 m_dataBase = 0;

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QValidator>
+#include <algorithm>
 #include <climits>
 
 namespace pulsara
@@ -28,20 +29,33 @@ std::optional<QChar> typedCharacter(const QKeyEvent *event)
 namespace
 {
 
-// Refuses any change that brings in a character outside Windows-1252, or that makes the
-// text grow past the typing limit.
+// Whatever way a change comes (a typed key, a paste, a drop, an undo, an input method), the
+// part it brings in keeps only the characters the box admits, and no more than fit.
 class LineValidator : public QValidator
 {
 public:
     explicit LineValidator(LineEdit *edit) : QValidator(edit), m_edit(edit) {}
 
-    State validate(QString &input, int &) const override
+    State validate(QString &input, int &pos) const override
     {
-        if (!cp1252::canEncode(input))
-            return Invalid;
-        const int limit = m_edit->typingLimit();
-        if (limit > 0 && input.size() > limit && input.size() > m_edit->acceptedLength())
-            return Invalid;
+        const QString &before = m_edit->acceptedText();
+        // The common start and end of the two texts frame what the change brought in.
+        const qsizetype shorter = std::min(before.size(), input.size());
+        qsizetype start = 0;
+        while (start < shorter && before[start] == input[start])
+            ++start;
+        qsizetype end = 0;
+        while (end < shorter - start &&
+               before[before.size() - 1 - end] == input[input.size() - 1 - end])
+            ++end;
+        const QString inserted = input.mid(start, input.size() - start - end);
+        if (inserted.isEmpty())
+            return Acceptable;
+        const QString kept = m_edit->admitted(inserted, int(start + end));
+        if (kept != inserted) {
+            input = input.left(start) + kept + input.right(end);
+            pos = int(start + kept.size());
+        }
         return Acceptable;
     }
 
@@ -60,15 +74,38 @@ QString normalisedBreaks(QString text)
 
 LineEdit::LineEdit(QWidget *parent) : QLineEdit(parent)
 {
+    setMaxLength(INT_MAX);
     setValidator(new LineValidator(this));
     connect(this, &QLineEdit::textChanged, this,
-            [this](const QString &text) { m_acceptedLength = int(text.size()); });
+            [this](const QString &text) { m_accepted = text; });
 }
 
 void LineEdit::setText(const QString &text)
 {
-    m_acceptedLength = int(text.size());
+    m_accepted = text;
     QLineEdit::setText(text);
+}
+
+QString LineEdit::admitted(const QString &inserted, int lengthAfterRemoval) const
+{
+    QString kept;
+    for (QChar c : inserted) {
+        if (!cp1252::canEncode(c))
+            continue;
+        // Only printable characters go through the key filter: a line break or a tab that
+        // would pass it as a key has no place inside a one-line text.
+        if (m_filter) {
+            if (!c.isPrint())
+                continue;
+            m_filter(c);
+            if (c.isNull())
+                continue;
+        }
+        kept += c;
+    }
+    if (m_limit > 0)
+        kept.truncate(std::max(0, m_limit - lengthAfterRemoval));
+    return kept;
 }
 
 void LineEdit::setTypingLimit(int limit)

@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <functional>
 #include <optional>
 
 class QKeyEvent;
@@ -15,23 +16,35 @@ namespace pulsara
 // Backspace, Tab, Enter and Escape characters; nothing for navigation keys and shortcuts.
 std::optional<QChar> typedCharacter(const QKeyEvent *event);
 
+// A one-line edit without Qt's default cut at 32,767 characters: text of any length put in by
+// the program comes back whole.
 class LineEdit : public QLineEdit
 {
     Q_OBJECT
 public:
+    // The box's key filter, given a typed character, which it may make null to drop it.
+    using KeyFilter = std::function<void(QChar &)>;
+
     explicit LineEdit(QWidget *parent = nullptr);
     // 0 means no limit.
     void setTypingLimit(int limit);
     int typingLimit() const { return m_limit; }
+    // Text that comes in any other way than typed keys (a paste, a drop, an input method)
+    // keeps only the characters this filter lets through, cut to the typing limit.
+    void setKeyFilter(KeyFilter filter) { m_filter = std::move(filter); }
 
     // Text put in by the program is taken as it is, whatever the limit.
     void setText(const QString &text);
-    // The length of the text before the change being checked.
-    int acceptedLength() const { return m_acceptedLength; }
+    // The text before the change being checked.
+    const QString &acceptedText() const { return m_accepted; }
+    // Keeps, of the text inserted in place of the removed part, what Windows-1252 can hold,
+    // what the key filter lets through and what fits the limit.
+    QString admitted(const QString &inserted, int lengthAfterRemoval) const;
 
 private:
     int m_limit = 0;
-    int m_acceptedLength = 0;
+    QString m_accepted;
+    KeyFilter m_filter;
 };
 
 class MemoEdit : public QPlainTextEdit

@@ -1,6 +1,7 @@
 #include "platform/Timing.h"
 
-#include <QThread>
+#include <QEventLoop>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 
@@ -29,7 +30,19 @@ double scale()
 
 void pause(int nominalMs)
 {
-    QThread::msleep(unsigned(ms(nominalMs)));
+    // Shortened to nothing, as a benchmark does: no wait at all.
+    const long length = std::lround(nominalMs * g_scale);
+    if (length <= 0)
+        return;
+    // The loop belongs to this call alone: whatever happens to the windows meanwhile, the
+    // timer ends it. A program that is quitting ends it at once.
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    timer.start(int(length));
+    loop.exec();
 }
 
 } // namespace pulsara::timing

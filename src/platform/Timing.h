@@ -9,14 +9,16 @@ namespace pulsara::timing
 constexpr int kRotationMs = 5000;
 constexpr int kTrayFrameMs = 300;
 constexpr int kPauseAfterConnectMs = 500;
+constexpr int kPauseAfterBatchMs = 3000;
 
 // Nominal milliseconds scaled for the current run (at least 1).
 int ms(int nominal);
 void setScale(double scale);
 double scale();
 
-// Blocks the calling (window) thread for the given nominal time, as the fixed pauses
-// of a send do: the windows do not respond meanwhile.
+// Waits the given nominal time in a local event loop, as the fixed pauses of a send do:
+// the windows keep painting and answering meanwhile, so a command (a close request
+// included) may run during the pause. With the scale at 0 there is no wait.
 void pause(int nominalMs);
 
 } // namespace pulsara::timing

@@ -63,11 +63,20 @@ void filtrarDestino(LineEdit *caja, const QString &rotulo, QChar &tecla)
     if (rotulo == operadores::kEtiquetaTelefono) {
         caja->setTypingLimit(9);
         const bool digito = tecla >= QLatin1Char('0') && tecla <= QLatin1Char('9');
-        if (!digito && tecla != QLatin1Char('\b'))
+        // Tab, Enter and Esc belong to the window: the focus order, the default and the
+        // cancel button.
+        const bool deVentana = tecla == QLatin1Char('\t') || tecla == QLatin1Char('\r') ||
+                               tecla == QLatin1Char('\n') || tecla == QChar(0x1b);
+        if (!digito && !deVentana && tecla != QLatin1Char('\b'))
             tecla = QChar();
     } else {
         caja->setTypingLimit(0);
     }
+}
+
+void filtrarPegado(LineEdit *caja, const QLabel *rotulo)
+{
+    caja->setKeyFilter([caja, rotulo](QChar &c) { filtrarDestino(caja, rotulo->text(), c); });
 }
 
 } // namespace pulsara::controles

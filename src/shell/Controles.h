@@ -31,8 +31,12 @@ QToolButton *botonBarra(QWidget *barra, const char *nombre, const QString &texto
 QComboBox *cajaCompania(QWidget *parent, const char *nombre, const QStringList &companias);
 
 // The key filter of a box that takes a phone number or an address, by the label above it:
-// under "Numero de telefono" at most nine characters, only digits and Backspace; otherwise
-// anything, with no limit. A dropped key becomes the null character.
+// under "Numero de telefono" at most nine characters, only digits and Backspace (Tab, Enter and
+// Esc pass, for the window); otherwise anything, with no limit. A dropped key becomes the
+// null character.
 void filtrarDestino(LineEdit *caja, const QString &rotulo, QChar &tecla);
+// Applies the same filter, by the label's text at the time, to what is pasted or dropped into
+// the box.
+void filtrarPegado(LineEdit *caja, const QLabel *rotulo);
 
 } // namespace pulsara::controles

@@ -31,24 +31,25 @@ void FormPlacement::restore()
         return;
     const int left = ini.value(QStringLiteral("Left")).toInt();
     const int top = ini.value(QStringLiteral("Top")).toInt();
-    QRect frame(left, top, m_window->width(), m_window->height());
+    QRect area(left, top, m_window->width(), m_window->height()); // the client area
     if (m_window->minimumHeight() != m_window->maximumHeight()) {
         const int height = ini.value(QStringLiteral("Height"), m_window->height()).toInt();
-        frame.setHeight(qBound(m_window->minimumHeight(), height, m_window->maximumHeight()));
+        area.setHeight(qBound(m_window->minimumHeight(), height, m_window->maximumHeight()));
     }
     // A place on a screen that is no longer there is not restored.
-    const QScreen *screen = QGuiApplication::screenAt(frame.topLeft() + QPoint(8, 8));
+    const QScreen *screen = QGuiApplication::screenAt(area.topLeft() + QPoint(8, 8));
     if (!screen)
         return;
-    m_window->resize(m_window->width(), frame.height());
-    m_window->move(frame.topLeft());
+    m_window->setGeometry(area);
 }
 
 void FormPlacement::save()
 {
     QSettings ini(fileName(), QSettings::IniFormat);
     ini.beginGroup(m_section);
-    const QPoint pos = m_window->pos();
+    // The client area's place, the one restore() sets: the frame's place would put the window
+    // a title bar's height higher at each opening.
+    const QPoint pos = m_window->geometry().topLeft();
     ini.setValue(QStringLiteral("Left"), pos.x());
     ini.setValue(QStringLiteral("Top"), pos.y());
     ini.setValue(QStringLiteral("Width"), m_window->width());

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
+#include <QMenu>
 #include <QWidget>
 
 namespace pulsara
@@ -31,6 +32,17 @@ bool HintTracker::eventFilter(QObject *watched, QEvent *event)
         if (watched->isWidgetType())
             update();
         break;
+    case QEvent::Show:
+        // A menu opened from the keyboard or with the pointer.
+        if (qobject_cast<QMenu *>(watched)) {
+            m_menu = static_cast<QWidget *>(watched);
+            setHint(QString());
+        }
+        break;
+    case QEvent::Hide:
+        if (watched == m_menu)
+            m_menu = nullptr;
+        break;
     default:
         break;
     }
@@ -39,6 +51,11 @@ bool HintTracker::eventFilter(QObject *watched, QEvent *event)
 
 void HintTracker::update()
 {
+    // While a menu is open the hint is its highlighted item's, and no item has one.
+    if (m_menu && m_menu->isVisible()) {
+        setHint(QString());
+        return;
+    }
     const QWidget *under = QApplication::widgetAt(QCursor::pos());
     setHint(under ? hints::longHintFor(under) : QString());
 }

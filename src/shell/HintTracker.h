@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 // Follows the pointer over every window of the program and reports the long hint of the
@@ -27,6 +28,8 @@ protected:
 private:
     void setHint(const QString &hint);
     QString m_hint;
+    // The menu open now, if any: its items carry no hint.
+    QPointer<QWidget> m_menu;
 };
 
 } // namespace pulsara

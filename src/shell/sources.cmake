@@ -7,5 +7,7 @@ list(APPEND PULSARA_GUI_SOURCES
   src/shell/HintTracker.cpp
   src/shell/Hints.cpp
   src/shell/Imagenes.cpp
+  src/shell/TeclaIntro.cpp
+  src/shell/Traducciones.cpp
   src/shell/TrayIcon.cpp
 )

@@ -28,6 +28,8 @@ private slots:
     void cleanup();
 
     void entradaDelRegistro();
+    void fechaDelRegistro_data();
+    void fechaDelRegistro();
     void porCorreo_data();
     void porCorreo();
     void textosDeEstado();
@@ -116,13 +118,36 @@ void TstEnvio::entradaDelRegistro()
     const QDateTime cuando(QDate(2000, 12, 25), QTime(18, 30, 5));
     const QLocale es(QLocale::Spanish, QLocale::Spain);
     QCOMPARE(registro::formatoHora(es), QStringLiteral("H:mm:ss"));
-    const QByteArray esperado = "El dia " +
-                                es.toString(cuando.date(), QLocale::ShortFormat).toLatin1() +
-                                " a las 18:30:05 envio el siguiente mensaje a "
+    const QByteArray esperado = "El dia 25/12/2000 a las 18:30:05 envio el siguiente mensaje a "
                                 "600123456@correo.movistar.net:\r\n\xBFQu\xE9 tal?\r\n\r\n";
     QCOMPARE(registro::entrada(m, cuando, es), esperado);
     QCOMPARE(registro::formatoHora(QLocale(QLocale::English, QLocale::UnitedStates)),
              QStringLiteral("h:mm:ss AP"));
+}
+
+// The locale's short date, its order and separators kept, with the year in four digits.
+void TstEnvio::fechaDelRegistro_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QDate>("fecha");
+    QTest::addColumn<QString>("esperada");
+    const QLocale es(QLocale::Spanish, QLocale::Spain);
+    QTest::newRow("Spanish") << es << QDate(2000, 12, 25) << "25/12/2000";
+    QTest::newRow("Spanish, early in the year") << es << QDate(2026, 1, 5) << "5/1/2026";
+    QTest::newRow("US English") << QLocale(QLocale::English, QLocale::UnitedStates)
+                                << QDate(2000, 12, 25) << "12/25/2000";
+    QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << QDate(1999, 3, 7)
+                            << "07.03.1999";
+    QTest::newRow("Japanese, four digits already")
+        << QLocale(QLocale::Japanese, QLocale::Japan) << QDate(2000, 12, 25) << "2000/12/25";
+}
+
+void TstEnvio::fechaDelRegistro()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QDate, fecha);
+    QFETCH(QString, esperada);
+    QCOMPARE(locale.toString(fecha, registro::formatoFecha(locale)), esperada);
 }
 
 void TstEnvio::porCorreo_data()
@@ -215,6 +240,8 @@ void TstEnvio::textosDeEstado()
         QRegularExpression(QStringLiteral("^(\\d+) Bytes de (\\d+)$")).match(cuentas.last());
     QVERIFY(ultima.hasMatch());
     QCOMPARE(ultima.captured(1), ultima.captured(2));
+    // The content alone is counted, what follows the header: "hola" and its line end.
+    QCOMPARE(ultima.captured(2), QStringLiteral("6"));
     // The count comes between the send's start and its end.
     QVERIFY(m_paneles.indexOf(cuentas.first()) > m_paneles.indexOf("Enviando Mensaje..."));
     QVERIFY(m_paneles.indexOf(cuentas.last()) < m_paneles.indexOf("Terminado"));
@@ -450,7 +477,10 @@ void TstEnvio::cierreDuranteElEnvio()
 {
     QFETCH(bool, salir);
     test::SmtpTestServer servidor;
-    QVERIFY(servidor.start());
+    // A server slow enough to answer for the close request to come while the send waits.
+    test::SmtpTestServer::Options opciones;
+    opciones.slowDataMs = 300;
+    QVERIFY(servidor.start(opciones));
     arrancar(servidor.port());
     componer(QStringLiteral("MoviStar"), QStringLiteral("600000000"), QStringLiteral("x"));
     test::BoxAnswerer cajas(salir ? QMessageBox::Yes : QMessageBox::No);

@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QCursor>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -40,6 +41,12 @@ private slots:
     void filtroDeTeclas_data();
     void filtroDeTeclas();
     void filtroNoCortaLoEscrito();
+    void teclasDeVentanaPasan_data();
+    void teclasDeVentanaPasan();
+    void pegadoFiltrado_data();
+    void pegadoFiltrado();
+    void escribirEnCompaniaOlvidaListin();
+    void enterPulsaBoton();
     void rotulo_data();
     void rotulo();
     void rotuloAlEscribirCompania();
@@ -98,7 +105,12 @@ void TstPrincipal::arranque()
     QFETCH(bool, envioAlmacenado);
     if (bytes >= 0)
         test::writeFile(m_dir->filePath("almacen.txt"), QByteArray(bytes, 'x'));
+    // What a save cut short by a kill left behind goes; other files stay.
+    test::writeFile(m_dir->filePath(".nombres.txt.Ab12Cd"), QByteArray(153, 'x'));
+    test::writeFile(m_dir->filePath(".nombres.txt.notes"), "mine");
     arrancar();
+    QVERIFY(!QFileInfo::exists(m_dir->filePath(".nombres.txt.Ab12Cd")));
+    QVERIFY(QFileInfo::exists(m_dir->filePath(".nombres.txt.notes")));
     QCOMPARE(w->windowTitle(), QStringLiteral("Pulsara V4.5"));
     QCOMPARE(w->almacenados, almacenados);
     QCOMPARE(w->Boton3->isEnabled(), envioAlmacenado);
@@ -297,6 +309,116 @@ void TstPrincipal::filtroNoCortaLoEscrito()
     QCOMPARE(w->Edit1->text(), QStringLiteral("maria@ejemplo.e"));
 }
 
+// Tab and Shift+Tab leave the recipient box whatever it takes; Enter and Esc pass its filter.
+void TstPrincipal::teclasDeVentanaPasan_data()
+{
+    QTest::addColumn<QString>("compania");
+    QTest::newRow("phone number") << "MoviStar";
+    QTest::newRow("mail address") << "Sin Compañia";
+}
+
+void TstPrincipal::teclasDeVentanaPasan()
+{
+    QFETCH(QString, compania);
+    arrancar();
+    w->Combo->setEditText(compania);
+    w->Edit1->setFocus();
+    QTest::keyClicks(w->Edit1, QStringLiteral("6"));
+    w->de_listin = 1;
+    QTest::keyClick(w->Edit1, Qt::Key_Tab);
+    QTRY_COMPARE(QApplication::focusWidget(), w->Memo1);
+    // Moving through the box is not typing into it.
+    QCOMPARE(w->de_listin, quint8(1));
+    w->Edit1->setFocus();
+    QTest::keyClick(w->Edit1, Qt::Key_Backtab, Qt::ShiftModifier);
+    QTRY_VERIFY(QApplication::focusWidget() == w->Combo ||
+                w->Combo->isAncestorOf(QApplication::focusWidget()));
+    // The filter lets Enter and Esc through to the window: nothing is typed, nothing dropped.
+    QChar enter(QLatin1Char('\r'));
+    QChar esc(0x1b);
+    w->Edit1KeyPress(enter);
+    w->Edit1KeyPress(esc);
+    QCOMPARE(enter, QLatin1Char('\r'));
+    QCOMPARE(esc, QChar(0x1b));
+    QCOMPARE(w->Edit1->text(), QStringLiteral("6"));
+}
+
+// A paste keeps what the key filter lets through, cut to the box's limit.
+void TstPrincipal::pegadoFiltrado_data()
+{
+    QTest::addColumn<QString>("compania");
+    QTest::addColumn<QString>("antes");
+    QTest::addColumn<QString>("pegado");
+    QTest::addColumn<QString>("resultado");
+    QTest::newRow("phone: letters and signs dropped") << "MoviStar"
+                                                      << ""
+                                                      << "+34 600-11a2"
+                                                      << "34600112";
+    QTest::newRow("phone: cut to nine") << "Airtel"
+                                        << "60"
+                                        << "0123456789"
+                                        << "600123456";
+    QTest::newRow("phone: a full box takes nothing") << "AmenaPolis"
+                                                     << "600123456"
+                                                     << "7"
+                                                     << "600123456";
+    QTest::newRow("phone: only letters, nothing") << "MoviStar"
+                                                  << "6"
+                                                  << "abc"
+                                                  << "6";
+    QTest::newRow("mail: everything Windows-1252 holds") << "Sin Compañia"
+                                                         << ""
+                                                         << "ana+1@ex.es Ω"
+                                                         << "ana+1@ex.es ";
+}
+
+void TstPrincipal::pegadoFiltrado()
+{
+    QFETCH(QString, compania);
+    QFETCH(QString, antes);
+    QFETCH(QString, pegado);
+    QFETCH(QString, resultado);
+    arrancar();
+    w->Combo->setEditText(compania);
+    w->Edit1->setFocus();
+    QTest::keyClicks(w->Edit1, antes);
+    QApplication::clipboard()->setText(pegado);
+    // Ctrl+V, then the edit menu's paste, which takes no key at all.
+    QTest::keyClick(w->Edit1, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(w->Edit1->text(), resultado);
+    w->Edit1->setText(antes);
+    w->Edit1->end(false);
+    w->Edit1->paste();
+    QCOMPARE(w->Edit1->text(), resultado);
+}
+
+// Typing into the operator box, as keys reach it, forgets the picked phone book entry.
+void TstPrincipal::escribirEnCompaniaOlvidaListin()
+{
+    arrancar();
+    w->Combo->setFocus();
+    w->de_listin = 1;
+    QTest::keyClicks(w->Combo, QStringLiteral("x"));
+    QVERIFY(w->Combo->currentText().endsWith(QLatin1Char('x')));
+    QCOMPARE(w->de_listin, quint8(0));
+}
+
+// Enter on a focused push button presses it, as Space does.
+void TstPrincipal::enterPulsaBoton()
+{
+    arrancar();
+    w->Edit1->setText(QStringLiteral("ana@ex.es"));
+    w->Memo1->setPlainText(QStringLiteral("hola"));
+    w->Borrar->setFocus();
+    QTest::keyClick(w->Borrar, Qt::Key_Return);
+    QCOMPARE(w->Edit1->text(), QString());
+    QCOMPARE(w->Memo1->toPlainText(), QString());
+    w->Memo1->setPlainText(QStringLiteral("otra vez"));
+    w->Borrar->setFocus();
+    QTest::keyClick(w->Borrar, Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(w->Memo1->toPlainText(), QString());
+}
+
 void TstPrincipal::rotulo_data()
 {
     QTest::addColumn<QString>("compania");
@@ -415,6 +537,17 @@ void TstPrincipal::pistas()
     QCOMPARE(w->panel(0), QStringLiteral("Tienes 0 mensaje(s) almacenado(s)."));
     QTest::mouseMove(w->Combo, QPoint(10, 10));
     QTRY_COMPARE(w->panel(0), QStringLiteral("Compañia de Telefono Movil"));
+    // A menu opened from the keyboard empties the panel, the pointer still resting on a
+    // control with a hint that the menu does not cover.
+    QTest::mouseMove(w->Memo1, QPoint(w->Memo1->width() - 4, w->Memo1->height() - 4));
+    QTRY_COMPARE(w->panel(0), QStringLiteral("Cuerpo del Mensaje"));
+    QTest::keyClick(w, Qt::Key_M, Qt::AltModifier);
+    QTRY_VERIFY(QApplication::activePopupWidget());
+    QVERIFY(!QApplication::activePopupWidget()->geometry().contains(QCursor::pos()));
+    QTRY_COMPARE(w->panel(0), QString());
+    QTest::qWait(20);
+    QCOMPARE(w->panel(0), QString());
+    QApplication::activePopupWidget()->close();
 }
 
 void TstPrincipal::resaltado()
@@ -458,6 +591,14 @@ void TstPrincipal::colorFondo()
     w->ColorFondo1->trigger();
     QCOMPARE(preset, QColor(10, 20, 30));
     QCOMPARE(w->color(), 12639424);
+    // The cancelled red is forgotten: the next opening is back at the accepted colour.
+    test::onNextModal(w, [&](QWidget *d) {
+        auto *dialogo = qobject_cast<QColorDialog *>(d);
+        preset = dialogo->currentColor();
+        dialogo->reject();
+    });
+    w->ColorFondo1->trigger();
+    QCOMPARE(preset, QColor(10, 20, 30));
 }
 
 void TstPrincipal::bandeja()

@@ -10,6 +10,7 @@
 #include "shell/Hints.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -795,22 +796,30 @@ void TstVLista::rotuloDelSegundoCampo()
 
 void TstVLista::filtroDelSegundoCampo_data()
 {
-    QTest::addColumn<int>("item"); // picked from the operator box's list; -1: none
+    QTest::addColumn<int>("item");    // picked from the operator box's list; -1: none
+    QTest::addColumn<bool>("pegado"); // put in with Ctrl+V instead of typed
     QTest::addColumn<QString>("tecleado");
     QTest::addColumn<QString>("queda");
-    QTest::newRow("MoviStar: digits only, nine at most") << 1 << "6a0 0+1-2.3x45678999"
+    QTest::newRow("MoviStar: digits only, nine at most") << 1 << false << "6a0 0+1-2.3x45678999"
                                                          << "600123456";
-    QTest::newRow("Airtel: Backspace works") << 2 << "611\b2"
+    QTest::newRow("Airtel: Backspace works") << 2 << false << "611\b2"
                                              << "612";
-    QTest::newRow("Sin Compañia: anything") << 0 << "ana+1@correo.es"
+    QTest::newRow("Sin Compañia: anything") << 0 << false << "ana+1@correo.es"
                                             << "ana+1@correo.es";
-    QTest::newRow("no operator chosen: anything, no limit") << -1 << "12345678901234567890x"
-                                                            << "12345678901234567890x";
+    QTest::newRow("no operator chosen: anything, no limit")
+        << -1 << false << "12345678901234567890x"
+        << "12345678901234567890x";
+    QTest::newRow("MoviStar, pasted: digits only, nine at most")
+        << 1 << true << "6a0 0+1-2.3x45678999"
+        << "600123456";
+    QTest::newRow("Sin Compañia, pasted: anything") << 0 << true << "ana+1@correo.es"
+                                                    << "ana+1@correo.es";
 }
 
 void TstVLista::filtroDelSegundoCampo()
 {
     QFETCH(int, item);
+    QFETCH(bool, pegado);
     QFETCH(QString, tecleado);
     QFETCH(QString, queda);
     arrancar();
@@ -821,7 +830,11 @@ void TstVLista::filtroDelSegundoCampo()
             [&](TVDetalles *d) {
                 if (item >= 0)
                     d->combo->setCurrentIndex(item);
-                for (const QChar c : tecleado) {
+                if (pegado) {
+                    QApplication::clipboard()->setText(tecleado);
+                    QTest::keyClick(d->Edit2, Qt::Key_V, Qt::ControlModifier);
+                }
+                for (const QChar c : pegado ? QString() : tecleado) {
                     if (c == QLatin1Char('\b'))
                         QTest::keyClick(d->Edit2, Qt::Key_Backspace);
                     else

@@ -1,6 +1,7 @@
 #include "platform/HttpPost.h"
 
 #include "LoopbackServers.h"
+#include "TestSupport.h"
 #include "platform/Error.h"
 
 #include <QNetworkProxy>
@@ -45,6 +46,8 @@ private slots:
     void requestThatCannotBeCarriedOutFails();
     void ignoresTheApplicationProxy();
     void eventsFlowWhileWaiting();
+    void unendingAnswer_data();
+    void unendingAnswer();
     void formUrlEncode_data();
     void formUrlEncode();
 };
@@ -149,6 +152,30 @@ void TstHttpPost::eventsFlowWhileWaiting()
     QCOMPARE(errorOf([&] { postForm(gatewayUrl(silent.port()), "x=1", kFormType, 300); }),
              http::kTimeout);
     QVERIFY(ticks > 0);
+}
+
+void TstHttpPost::unendingAnswer_data()
+{
+    QTest::addColumn<bool>("endless");
+    QTest::newRow("a body that never ends") << true;
+    QTest::newRow("a body that never comes") << false;
+}
+
+// The gateway has answered once its status line and headers are in: the send is reported
+// without the body, and memory stays flat however much of it comes.
+void TstHttpPost::unendingAnswer()
+{
+    QFETCH(bool, endless);
+    HttpTestServer server;
+    QVERIFY2(server.startUnending(endless), qPrintable(server.errorText()));
+    const qint64 before = test::residentBytes();
+    QByteArray answer;
+    QCOMPARE(errorOf([&] { answer = postForm(gatewayUrl(server.port()), "x=1", kFormType, 3000); }),
+             kNoError);
+    const qint64 grown = test::residentBytes() - before;
+    QVERIFY2(grown < 50 * 1024 * 1024, qPrintable(QString::number(grown)));
+    QVERIFY(answer.size() <= 4096);
+    QVERIFY(answer == QByteArray(answer.size(), 'x'));
 }
 
 void TstHttpPost::formUrlEncode_data()

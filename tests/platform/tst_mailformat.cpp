@@ -77,6 +77,8 @@ private slots:
     void renderedMailReadsBackWithoutDefects();
     void replyParser_data();
     void replyParser();
+    void shownText_data();
+    void shownText();
     void addressAndArgumentSafety_data();
     void addressAndArgumentSafety();
 };
@@ -347,6 +349,49 @@ void TstMailFormat::replyParser_data()
         << QByteArrayList{"250+x\r\n"} << QList<int>{} << QList<int>{} << true;
     QTest::newRow("codes differ inside a reply")
         << QByteArrayList{"250-a\r\n550 b\r\n"} << QList<int>{} << QList<int>{} << true;
+
+    // Bounds: a line of 4096 characters and a reply of 100 lines, no more.
+    const int most = mail::ReplyParser::kMaxLineLength;
+    const QByteArray longest = "550 " + QByteArray(most - 4, 'x') + "\r\n";
+    QTest::newRow("longest line") << QByteArrayList{longest} << QList<int>{550} << QList<int>{1}
+                                  << false;
+    QTest::newRow("line too long") << QByteArrayList{"550 " + QByteArray(most - 3, 'x') + "\r\n"}
+                                   << QList<int>{} << QList<int>{} << true;
+    QTest::newRow("endless line without its end")
+        << QByteArrayList(40, "550-" + QByteArray(1000, 'x')) << QList<int>{} << QList<int>{}
+        << true;
+    QByteArrayList most100;
+    for (int i = 1; i < mail::ReplyParser::kMaxLines; ++i)
+        most100 << "550-line\r\n";
+    QTest::newRow("most lines") << (most100 + QByteArrayList{"550 end\r\n"}) << QList<int>{550}
+                                << QList<int>{mail::ReplyParser::kMaxLines} << false;
+    QTest::newRow("too many lines") << (most100 + QByteArrayList{"550-more\r\n", "550 end\r\n"})
+                                    << QList<int>{} << QList<int>{} << true;
+}
+
+void TstMailFormat::shownText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    const QString ellipsis(QChar(0x2026));
+    QTest::newRow("short stays") << "550 5.1.1 Unknown user"
+                                 << "550 5.1.1 Unknown user";
+    QTest::newRow("five lines stay") << "550-a\n550-b\n550-c\n550-d\n550 e"
+                                     << "550-a\n550-b\n550-c\n550-d\n550 e";
+    QTest::newRow("sixth line cut") << "550-a\n550-b\n550-c\n550-d\n550-e\n550 f"
+                                    << "550-a\n550-b\n550-c\n550-d\n550-e" + ellipsis;
+    const QString longest = "550 " + QString(mail::kShownChars - 4, 'x');
+    QTest::newRow("longest line stays") << longest << longest;
+    QTest::newRow("long line cut") << longest + "yz" << longest + ellipsis;
+    QTest::newRow("no half character") << QString(mail::kShownChars - 1, 'x') + "\U0001F600"
+                                       << QString(mail::kShownChars - 1, 'x') + ellipsis;
+}
+
+void TstMailFormat::shownText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QCOMPARE(mail::shownText(text), shown);
 }
 
 void TstMailFormat::replyParser()

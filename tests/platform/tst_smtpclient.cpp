@@ -1,6 +1,7 @@
 #include "platform/SmtpClient.h"
 
 #include "LoopbackServers.h"
+#include "TestSupport.h"
 #include "platform/Error.h"
 
 #include <QJsonArray>
@@ -130,6 +131,10 @@ private slots:
     void secondCallWhileWaitingFails();
     void eventsFlowWhileWaiting();
     void deletedWhileWaiting();
+    void floodWhileANoticeIsOpen_data();
+    void floodWhileANoticeIsOpen();
+    void oversizedRefusal_data();
+    void oversizedRefusal();
 };
 
 void TstSmtpClient::sendDeliversStandardMail_data()
@@ -229,7 +234,11 @@ void TstSmtpClient::goodSendSignalsAndProgress()
              (QStringList{"connected", "sendStart", "packetSent", "success", "disconnected"}));
     QVERIFY(!log.packets.isEmpty());
     QTRY_VERIFY(server.wire().endsWith("QUIT\r\n"));
-    const qint64 total = dataPhase(server.wire()).size();
+    // The count covers the content, what follows the header, without the closing ".\r\n".
+    const QByteArray data = dataPhase(server.wire());
+    const qsizetype headerEnd = data.indexOf("\r\n\r\n");
+    QVERIFY(headerEnd > 0);
+    const qint64 total = data.size() - (headerEnd + 4) - 3;
     QVERIFY(total > 0);
     qint64 previous = 0;
     for (const auto &[sent, packetTotal] : log.packets) {
@@ -709,3 +718,96 @@ void TstSmtpClient::deletedWhileWaiting()
 
 QTEST_GUILESS_MAIN(TstSmtpClient)
 #include "tst_smtpclient.moc"
+
+void TstSmtpClient::floodWhileANoticeIsOpen_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("sender");
+    QTest::addColumn<QString>("error");
+    const QString flood = QStringLiteral("flood:250 ok\r\n");
+    QTest::newRow("after a refused recipient") << QStringList{"send:220 ready\r\n",
+                                                              "read",
+                                                              "send:250 hello\r\n",
+                                                              "read",
+                                                              "send:250 ok\r\n",
+                                                              "read",
+                                                              "send:550 5.1.1 no such user\r\n",
+                                                              flood}
+                                               << kFrom << QStringLiteral("550 5.1.1 no such user");
+    QTest::newRow("after HELO, while the header notice is open")
+        << QStringList{"send:220 ready\r\n", "read", "send:250 hello\r\n", "idle:100", flood}
+        << QString() << SmtpClient::kNoSender;
+}
+
+// A server that sends replies nobody asked for while a handler of the client holds a notice
+// open: the connection ends as a dropped one and memory stays flat.
+void TstSmtpClient::floodWhileANoticeIsOpen()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, sender);
+    QFETCH(QString, error);
+    ScriptedServer server;
+    QVERIFY2(server.start(steps), qPrintable(server.errorText()));
+    SmtpClient client;
+    client.setTimeouts(shortTimeouts());
+    SignalLog log(client);
+    const qint64 before = test::residentBytes();
+    qint64 grown = 0;
+    const auto notice = [&] {
+        // Open as long as the connection lasts, or until memory has plainly run away.
+        QTRY_VERIFY_WITH_TIMEOUT((grown = test::residentBytes() - before) > 200 * 1024 * 1024 ||
+                                     !client.isConnected(),
+                                 10000);
+    };
+    connect(&client, &SmtpClient::recipientNotFound, this, notice);
+    connect(&client, &SmtpClient::headerIncomplete, this, notice);
+
+    QCOMPARE(
+        errorOf([&] { client.connectToHost(QStringLiteral("127.0.0.1"), server.port(), kUser); }),
+        kNoError);
+    PostMessage message = makeMessage({kTo});
+    message.fromAddress = sender;
+    QCOMPARE(errorOf([&] { client.send(message); }), error);
+    QVERIFY2(grown < 50 * 1024 * 1024, qPrintable(QString::number(grown)));
+    QVERIFY(!client.isConnected());
+    QCOMPARE(log.count(QStringLiteral("disconnected")), 1);
+}
+
+void TstSmtpClient::oversizedRefusal_data()
+{
+    QTest::addColumn<QStringList>("refusal");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<bool>("stillConnected");
+    const QString ellipsis(QChar(0x2026));
+    QTest::newRow("lines of 60,000 bytes")
+        << QStringList{"repeat:999:550-" + QString(60000, 'x') + "\r\n", "send:550 end\r\n"}
+        << SmtpClient::kInvalidReply << false;
+    QTest::newRow("more lines than a reply may have")
+        << QStringList{"repeat:150:550-x\r\n", "send:550 end\r\n"} << SmtpClient::kInvalidReply
+        << false;
+    QTest::newRow("long refusal within the bounds is cut for the user")
+        << QStringList{"repeat:99:550-" + QString(3000, 'x') + "\r\n", "send:550 end\r\n"}
+        << "550-" + QString(396, 'x') + ellipsis << true;
+    QTest::newRow("many short lines are cut for the user")
+        << QStringList{"repeat:20:550-no\r\n", "send:550 end\r\n"}
+        << QStringList(5, QStringLiteral("550-no")).join('\n') + ellipsis << true;
+}
+
+void TstSmtpClient::oversizedRefusal()
+{
+    QFETCH(QStringList, refusal);
+    QFETCH(QString, error);
+    QFETCH(bool, stillConnected);
+    ScriptedServer server;
+    QVERIFY2(server.start(QStringList{"send:220 ready\r\n", "read", "send:250 hello\r\n", "read",
+                                      "send:250 ok\r\n", "read"} +
+                          refusal + QStringList{"read", "send:250 reset\r\n"}),
+             qPrintable(server.errorText()));
+    SmtpClient client;
+    client.setTimeouts(shortTimeouts());
+    QCOMPARE(
+        errorOf([&] { client.connectToHost(QStringLiteral("127.0.0.1"), server.port(), kUser); }),
+        kNoError);
+    QCOMPARE(errorOf([&] { client.send(makeMessage({kTo})); }), error);
+    QCOMPARE(client.isConnected(), stillConnected);
+}

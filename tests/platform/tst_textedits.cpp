@@ -5,9 +5,12 @@
 #include "platform/MessageBoxes.h"
 #include "platform/TextEdits.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 
 using namespace pulsara;
 
@@ -18,6 +21,8 @@ private slots:
     void initTestCase() { test::prepareApplication(); }
     void lineaRechazaLoQueNoCabe();
     void lineaPegado();
+    void lineaSinCorteDeQt();
+    void botonesEnEspanol();
     void memoTecleado();
     void titulo_data();
     void titulo();
@@ -54,12 +59,57 @@ void TstTextEdits::lineaPegado()
 {
     LineEdit e;
     e.show();
+    // What Windows-1252 cannot hold is left out of a paste; the rest goes in.
     QApplication::clipboard()->setText(QStringLiteral("Ωmega"));
     e.paste();
-    QCOMPARE(e.text(), QString());
+    QCOMPARE(e.text(), QStringLiteral("mega"));
+    e.clear();
     QApplication::clipboard()->setText(QStringLiteral("omega"));
     e.paste();
     QCOMPARE(e.text(), QStringLiteral("omega"));
+    // A paste is cut to the typing limit, and the cursor ends after what went in.
+    e.setTypingLimit(7);
+    e.setCursorPosition(1);
+    e.paste();
+    QCOMPARE(e.text(), QStringLiteral("oommega"));
+    QCOMPARE(e.cursorPosition(), 3);
+}
+
+// Qt's default cut at 32,767 characters does not apply: long text comes back whole.
+void TstTextEdits::lineaSinCorteDeQt()
+{
+    LineEdit e;
+    const QString largo(70000, QLatin1Char('x'));
+    e.setText(largo);
+    QCOMPARE(e.text(), largo);
+    static_cast<QLineEdit &>(e).setText(largo + QLatin1Char('y'));
+    QCOMPARE(e.text().size(), largo.size() + 1);
+}
+
+// Qt's own buttons speak Spanish; the program's texts stay as they are.
+void TstTextEdits::botonesEnEspanol()
+{
+    QList<QStringList> vistos;
+    for (const auto botones : {QMessageBox::StandardButtons(QMessageBox::Yes | QMessageBox::No),
+                               QMessageBox::StandardButtons(QMessageBox::Ok)}) {
+        QTimer::singleShot(0, qApp, [&] {
+            auto *caja = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!caja)
+                return;
+            QStringList textos{caja->windowTitle(), caja->text()};
+            for (QAbstractButton *b : caja->buttons())
+                textos << b->text().remove(QLatin1Char('&'));
+            vistos << textos;
+            caja->buttons().constLast()->click();
+        });
+        boxes::show(nullptr, QStringLiteral("¿Seguro?"), QStringLiteral("Información del Programa"),
+                    QMessageBox::Information, botones);
+    }
+    QCOMPARE(vistos.size(), 2);
+    QCOMPARE(vistos[0].mid(0, 2), (QStringList{"Información del Programa", "¿Seguro?"}));
+    QVERIFY2(vistos[0].contains(QStringLiteral("Sí")), qPrintable(vistos[0].join('|')));
+    QVERIFY(vistos[0].contains(QStringLiteral("No")));
+    QVERIFY2(vistos[1].contains(QStringLiteral("Aceptar")), qPrintable(vistos[1].join('|')));
 }
 
 void TstTextEdits::memoTecleado()

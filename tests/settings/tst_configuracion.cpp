@@ -45,6 +45,7 @@ private slots:
     void arranqueIncompletoConAlmacen();
     void cerrarSinCambios_data();
     void cerrarSinCambios();
+    void textosLargosIntactos();
     void cambiosLleganAlCerrar();
     void grabarEnCarpetaFalla();
     void grabarSinEspacioDejaElViejo();
@@ -60,6 +61,8 @@ private slots:
     void resaltadoYOrden();
     void volverDeOtroProgramaNoRellena();
     void lugarGuardado();
+    void lugarSinDeriva();
+    void enterPulsaBotonEnfocado();
 
 private:
     QString ini() const { return m_dir->filePath(QStringLiteral("sms.ini")); }
@@ -261,6 +264,27 @@ void TstConfiguracion::cerrarSinCambios()
     QFETCH(QByteArray, fichero);
     test::writeFile(ini(), fichero);
     arrancar();
+    QVERIFY(w->close());
+    QCOMPARE(test::readFile(ini()), fichero);
+}
+
+// No setting loses a character between the file, the boxes and the file again, however long.
+void TstConfiguracion::textosLargosIntactos()
+{
+    QByteArray fichero;
+    for (char c : {'s', 'u', 'n', 'c', 'o'})
+        fichero += QByteArray(40000, c) + "\r\n";
+    fichero += "Falso\r\n255\r\n";
+    test::writeFile(ini(), fichero);
+    arrancar();
+    QVERIFY(w->close());
+    QCOMPARE(test::readFile(ini()).size(), fichero.size());
+    QCOMPARE(test::readFile(ini()), fichero);
+
+    // Through the settings dialog's boxes and Aceptar as well.
+    m_p.reset();
+    arrancar();
+    QVERIFY(conDialogo([](TVConfiguracion *d) { d->BitBtn1->click(); }));
     QVERIFY(w->close());
     QCOMPARE(test::readFile(ini()), fichero);
 }
@@ -640,6 +664,43 @@ void TstConfiguracion::lugarGuardado()
         d->BitBtn2->click();
     }));
     QCOMPARE(lugar, QPoint(40, 60));
+}
+
+// Opened and closed again and again without a move, the dialog stays where it was.
+void TstConfiguracion::lugarSinDeriva()
+{
+    arrancar();
+    QVERIFY(conDialogo([](TVConfiguracion *d) {
+        d->move(100, 120);
+        d->BitBtn2->click();
+    }));
+    QRect primero;
+    QRect ultimo;
+    for (int i = 0; i < 10; ++i) {
+        QVERIFY(conDialogo([&](TVConfiguracion *d) {
+            (i == 0 ? primero : ultimo) = d->frameGeometry();
+            d->BitBtn2->click();
+        }));
+    }
+    QCOMPARE(ultimo, primero);
+    QCOMPARE(primero.topLeft(), QPoint(100, 120));
+}
+
+// Enter on a button reached with Tab presses it, as Space does.
+void TstConfiguracion::enterPulsaBotonEnfocado()
+{
+    arrancar();
+    bool abiertoTrasEnter = true;
+    QVERIFY(conDialogo([&](TVConfiguracion *d) {
+        d->Host->setText(QStringLiteral("smtp.nuevo"));
+        for (int i = 0; i < 4; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), d->BitBtn1);
+        QTest::keyClick(d->BitBtn1, Qt::Key_Return);
+        abiertoTrasEnter = d->isVisible();
+    }));
+    QVERIFY(!abiertoTrasEnter);
+    QCOMPARE(w->estado().servidor, QStringLiteral("smtp.nuevo"));
 }
 
 QTEST_MAIN(TstConfiguracion)

@@ -167,6 +167,10 @@ bool SmtpTestServer::start(const Options &options)
         args << QStringLiteral("--drop-at") << options.dropAt;
     if (!options.reply421At.isEmpty())
         args << QStringLiteral("--reply421-at") << options.reply421At;
+    if (options.faultNth > 0)
+        args << QStringLiteral("--fault-nth") << QString::number(options.faultNth);
+    if (options.slowDataMs > 0)
+        args << QStringLiteral("--slow-data") << QString::number(options.slowDataMs);
     return startScript(QStringLiteral("smtp_server.py"), args);
 }
 
@@ -206,6 +210,12 @@ bool HttpTestServer::start(int status, const QByteArray &body, bool drop)
     if (drop)
         args << QStringLiteral("--drop");
     return startScript(QStringLiteral("http_server.py"), args);
+}
+
+bool HttpTestServer::startUnending(bool endless)
+{
+    return startScript(QStringLiteral("http_server.py"),
+                       {endless ? QStringLiteral("--endless") : QStringLiteral("--stall")});
 }
 
 QList<HttpTestServer::Request> HttpTestServer::requests() const

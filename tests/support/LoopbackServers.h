@@ -71,6 +71,8 @@ public:
         bool refuseData = false;      // the end of the data answered with 554
         QString dropAt;               // HELO, MAIL, RCPT, DATA, DOT, RSET or QUIT: close, no reply
         QString reply421At;           // the same steps: answer 421 and close
+        int faultNth = 0;             // the drop or 421 only the Nth time its step comes
+        int slowDataMs = 0;           // the end of the data answered only after this wait
     };
     struct Message {
         int session = 0;
@@ -109,6 +111,9 @@ public:
     };
 
     bool start(int status = 200, const QByteArray &body = "OK", bool drop = false);
+    // Answers 200 announcing a body of 10^12 bytes, then sends bytes without end (endless)
+    // or none at all, keeping the connection open.
+    bool startUnending(bool endless);
     QList<Request> requests() const;
 };
 

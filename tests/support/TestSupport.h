@@ -51,4 +51,21 @@ void prepareApplication(double timingScale = 0.01);
 void writeFile(const QString &path, const QByteArray &data);
 QByteArray readFile(const QString &path);
 
+// The process's resident memory in bytes.
+qint64 residentBytes();
+
+// While it lives, no file of this process may grow beyond the given size: a write past it
+// fails as on a full disk (EFBIG, "Disk full"), for root too.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(qint64 bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    qint64 m_before;
+};
+
 } // namespace pulsara::test

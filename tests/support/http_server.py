@@ -6,7 +6,8 @@ its stdin closes. Every request goes to the record file as one JSON object a lin
   {"type": "request", "method": ..., "path": ..., "headers": [[name, value], ...],
    "body": base64}
 It answers every request with --status (default 200) and --body, or with --drop closes the
-connection without answering.
+connection without answering. With --endless it announces a body of 10^12 bytes and sends
+bytes until the client closes; with --stall it announces that body and sends none of it.
 """
 import argparse
 import sys
@@ -28,6 +29,21 @@ def make_handler(options, recorder):
             if options.drop:
                 self.close_connection = True
                 return
+            if options.endless or options.stall:
+                self.send_response(options.status)
+                self.send_header("Content-Type", "text/plain")
+                self.send_header("Content-Length", str(10 ** 12))
+                self.end_headers()
+                self.wfile.flush()
+                chunk = b"x" * 65536
+                try:
+                    while True:
+                        if options.endless:
+                            self.wfile.write(chunk)
+                        elif self.rfile.read(1) == b"":
+                            return
+                except (ConnectionError, OSError):
+                    return
             answer = options.body.encode("utf-8")
             self.send_response(options.status)
             self.send_header("Content-Type", "text/plain")
@@ -49,6 +65,8 @@ def main():
     parser.add_argument("--status", type=int, default=200)
     parser.add_argument("--body", default="OK")
     parser.add_argument("--drop", action="store_true")
+    parser.add_argument("--endless", action="store_true")
+    parser.add_argument("--stall", action="store_true")
     options = parser.parse_args()
     recorder = Recorder(options.record)
     server = ThreadingHTTPServer(("127.0.0.1", 0),

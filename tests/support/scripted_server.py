@@ -5,6 +5,8 @@ Listens on 127.0.0.1 on a free port, prints the port on stdout once it listens a
 its stdin closes. Each connection plays the steps given as arguments, in order:
   send:TEXT      send TEXT as it is (the test passes real CR LF)
   trickle:TEXT   send TEXT one byte at a time, each byte in its own TCP segment
+  repeat:N:TEXT  send TEXT N times
+  flood:TEXT     send TEXT again and again until the client closes the connection
   read           wait for one line from the client
   idle:MS        wait MS milliseconds; whatever the client sends meanwhile is recorded also
                  as {"type": "early", "session": n} (it spoke out of turn)
@@ -38,6 +40,17 @@ async def play(steps, recorder, session, reader, writer):
             if kind == "send":
                 writer.write(payload)
                 await writer.drain()
+            elif kind == "repeat":
+                count, _, text = text.partition(":")
+                payload = text.encode("latin-1")
+                for _ in range(int(count)):
+                    writer.write(payload)
+                    await writer.drain()
+            elif kind == "flood":
+                chunk = payload * max(1, 65536 // max(1, len(payload)))
+                while True:
+                    writer.write(chunk)
+                    await writer.drain()
             elif kind == "trickle":
                 for i in range(len(payload)):
                     writer.write(payload[i:i + 1])

@@ -13,10 +13,14 @@ Behaviour:
   --refuse-data        answer the end of the data with 554
   --drop-at STEP       close the connection without a reply when STEP comes
   --reply421-at STEP   answer STEP with 421 and close the connection
+  --fault-nth N        drop or answer 421 only the Nth time STEP comes, counted over every
+                       session (default: every time)
+  --slow-data MS       answer the end of the data only after MS milliseconds
 STEP is one of HELO, MAIL, RCPT, DATA (the command), DOT (the end of the data), RSET, QUIT.
 """
 import argparse
 import asyncio
+import collections
 import itertools
 import sys
 
@@ -41,14 +45,16 @@ class Handler:
         return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
-        accepted = not self.options.refuse_data and self.options.drop_at != "DOT" \
-            and self.options.reply421_at != "DOT"
+        due = server.fault_due("DOT")
+        accepted = not self.options.refuse_data and not due
         self.recorder.write(type="message", session=server.session_number,
                             helo=session.host_name, mail_from=envelope.mail_from,
                             rcpt_tos=list(envelope.rcpt_tos),
                             raw=b64(envelope.original_content), accepted=accepted)
-        if await server.fault("DOT"):
+        if await server.fault("DOT", due):
             return "250 OK"  # never reaches the client: the connection is closed
+        if self.options.slow_data:
+            await asyncio.sleep(self.options.slow_data / 1000)
         if self.options.refuse_data:
             return REFUSED_DATA
         return "250 OK: queued"
@@ -56,6 +62,7 @@ class Handler:
 
 class RecordingSMTP(SMTP):
     sessions = itertools.count(1)
+    comings = collections.Counter()  # how often each faulty step came, over every session
 
     def __init__(self, handler, options, recorder):
         super().__init__(handler, hostname="loopback.test", ident="loopback test server")
@@ -71,7 +78,16 @@ class RecordingSMTP(SMTP):
         self.recorder.write(type="wire", session=self.session_number, data=b64(data))
         super().data_received(data)
 
-    async def fault(self, step):
+    def fault_due(self, step):
+        """Whether the drop or the 421 set for STEP happens at this coming of it."""
+        if step not in (self.options.drop_at, self.options.reply421_at):
+            return False
+        RecordingSMTP.comings[step] += 1
+        return self.options.fault_nth in (0, RecordingSMTP.comings[step])
+
+    async def fault(self, step, due=None):
+        if not (self.fault_due(step) if due is None else due):
+            return False
         if self.options.drop_at == step:
             self.transport.close()
             return True
@@ -125,6 +141,8 @@ def main():
     parser.add_argument("--refuse-data", action="store_true")
     parser.add_argument("--drop-at", choices=steps)
     parser.add_argument("--reply421-at", choices=steps)
+    parser.add_argument("--fault-nth", type=int, default=0)
+    parser.add_argument("--slow-data", type=int, default=0)
     asyncio.run(serve(parser.parse_args()))
 
 

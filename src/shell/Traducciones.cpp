@@ -1,0 +1,22 @@
+#include "shell/Traducciones.h"
+
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+namespace pulsara::traducciones
+{
+
+bool cargar()
+{
+    auto *traductor = new QTranslator(QCoreApplication::instance());
+    if (!traductor->load(QLocale(QLocale::Spanish, QLocale::Spain), QStringLiteral("qtbase"),
+                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete traductor;
+        return false;
+    }
+    return QCoreApplication::installTranslator(traductor);
+}
+
+} // namespace pulsara::traducciones

@@ -1,0 +1,311 @@
+#include "store/TVEmensajes.h"
+
+#include "core/Operadores.h"
+#include "core/TVPrincipal.h"
+#include "platform/HandlerGuard.h"
+#include "platform/IoError.h"
+#include "platform/TextEdits.h"
+#include "shell/Colores.h"
+#include "shell/Controles.h"
+#include "shell/FocusTracker.h"
+#include "shell/FormPlacement.h"
+#include "shell/Hints.h"
+#include "shell/Imagenes.h"
+#include "store/Almacen.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QToolBar>
+#include <QToolButton>
+#include <optional>
+
+namespace pulsara
+{
+
+namespace
+{
+
+constexpr int kAnchoCliente = 383;
+constexpr int kAltoCliente = 182;
+// 10 points at the size the program lays its 8-point text out in.
+constexpr int kPixelesEtiqueta = 13;
+
+} // namespace
+
+TVEmensajes::TVEmensajes(TVPrincipal &principal, QWidget *parent)
+    : QDialog(parent), m_principal(principal)
+{
+    setObjectName(QStringLiteral("VEmensajes"));
+    setWindowTitle(QStringLiteral("Mensajes Almacenados"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setFixedSize(kAnchoCliente, kAltoCliente);
+    colores::pintarFondo(this, colores::kFondoInicial);
+    crearControles();
+    enlazar();
+
+    // Centred on the screen, unless the place kept from an earlier run says otherwise.
+    const QScreen *pantalla = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    if (pantalla)
+        move(pantalla->availableGeometry().center() - rect().center());
+    FormPlacement1 = new FormPlacement(this, QStringLiteral("mensajes-almacenados"));
+
+    runHandler(this, [this] { FormCreate(); });
+}
+
+void TVEmensajes::crearControles()
+{
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setGeometry(0, 0, kAnchoCliente, 29);
+    ToolBar1->setMovable(false);
+    ToolBar1->setFloatable(false);
+    auto boton = [this](const char *nombre, const QString &texto, const QString &pista, int indice,
+                        int x, int ancho) {
+        return controles::botonBarra(ToolBar1, nombre, texto, pista, imagenes::imagen(indice), x,
+                                     ancho);
+    };
+    SpeedButton1 = boton("SpeedButton1", QStringLiteral("Añadir"),
+                         QStringLiteral("|Añadir mensaje"), 5, 0, 129);
+    SpeedButton2 = boton("SpeedButton2", QStringLiteral("Editar"),
+                         QStringLiteral("|Editar Mensaje"), 6, 129, 128);
+    SpeedButton3 = boton("SpeedButton3", QStringLiteral("Borrar"),
+                         QStringLiteral("|Borrar Mensaje"), 7, 257, 125);
+
+    direccion = new LineEdit(this);
+    direccion->setObjectName(QStringLiteral("direccion"));
+    direccion->setGeometry(8, 40, 161, 21);
+    direccion->setReadOnly(true);
+
+    auto flecha = [this](const char *nombre, const QString &glifo, const QString &pista, int x) {
+        auto *b = new QPushButton(imagenes::glifo(glifo), QString(), this);
+        b->setObjectName(QLatin1String(nombre));
+        b->setGeometry(x, 40, 33, 25);
+        b->setAutoDefault(false);
+        hints::setHint(b, pista);
+        return b;
+    };
+    izq = flecha("izq", QStringLiteral("anterior"), QStringLiteral("|Mensaje Anterior"), 176);
+    der = flecha("der", QStringLiteral("siguiente"), QStringLiteral("|Mensaje Siguiente"), 208);
+
+    etiqueta = new QLabel(QStringLiteral("Mensaje X de X"), this);
+    etiqueta->setObjectName(QStringLiteral("etiqueta"));
+    etiqueta->setGeometry(248, 40, 129, 17);
+    etiqueta->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    etiqueta->setTextFormat(Qt::PlainText);
+    QFont fuente = etiqueta->font();
+    fuente.setPixelSize(kPixelesEtiqueta);
+    fuente.setBold(true);
+    etiqueta->setFont(fuente);
+    QPalette rojo = etiqueta->palette();
+    rojo.setColor(QPalette::WindowText, Qt::red);
+    etiqueta->setPalette(rojo);
+
+    Memo = new MemoEdit(this);
+    Memo->setObjectName(QStringLiteral("Memo"));
+    Memo->setGeometry(8, 72, 361, 97);
+    Memo->setReadOnly(true);
+
+    aceptar = new QPushButton(QStringLiteral("Aceptar"), this);
+    aceptar->setObjectName(QStringLiteral("aceptar"));
+    controles::negrita(aceptar);
+    aceptar->setGeometry(176, 136, 65, 25);
+    aceptar->setAutoDefault(false);
+
+    setTabOrder(direccion, Memo);
+    setTabOrder(Memo, izq);
+    setTabOrder(izq, der);
+    setTabOrder(der, aceptar);
+    direccion->setFocus();
+}
+
+void TVEmensajes::enlazar()
+{
+    // Every handler runs through the guard, which shows what it does not catch.
+    auto h = [this](void (TVEmensajes::*metodo)()) { return guarded(this, metodo); };
+    connect(SpeedButton1, &QToolButton::clicked, this, h(&TVEmensajes::SpeedButton1Click));
+    connect(SpeedButton2, &QToolButton::clicked, this, h(&TVEmensajes::SpeedButton2Click));
+    connect(SpeedButton3, &QToolButton::clicked, this, h(&TVEmensajes::SpeedButton3Click));
+    connect(izq, &QPushButton::clicked, this, h(&TVEmensajes::izqClick));
+    connect(der, &QPushButton::clicked, this, h(&TVEmensajes::derClick));
+    connect(aceptar, &QPushButton::clicked, this, h(&TVEmensajes::aceptarClick));
+
+    auto *foco = new FocusTracker(this);
+    foco->watch(Memo, h(&TVEmensajes::MemoEnter), h(&TVEmensajes::MemoExit));
+}
+
+void TVEmensajes::FormCreate()
+{
+    Memo->setMaxLength(
+        operadores::limite(operadores::Clase::Correo, m_principal.estado().correo_remitente));
+    posicion = 1;
+    m_lista.clear();
+    // A trailing piece of a record is no message: the whole records before it are the
+    // store, and the write-back at the close makes the file whole again. Any other failure
+    // leaves the window unused and the store as it was.
+    std::optional<IoError> piezaFinal;
+    try {
+        almacen::cargar(m_principal.rutaDe(almacen::kFichero), m_lista);
+    } catch (const IoError &e) {
+        if (e.code() != IoError::ReadBeyondEnd)
+            throw;
+        piezaFinal = e;
+    }
+    // The window counts what it holds, so every position it shows has a message.
+    m_principal.almacenados = qint32(m_lista.size());
+    m_cargado = !m_lista.empty();
+    aceptar->hide();
+    aceptar->move(176, 40);
+    posicionar(posicion);
+    actualizar();
+    if (piezaFinal)
+        throw *piezaFinal;
+}
+
+void TVEmensajes::FormActivate()
+{
+    colores::pintarFondo(this, m_principal.color());
+    // The address selected on entry still shows from its start.
+    if (direccion->hasSelectedText() && direccion->selectedText() == direccion->text())
+        direccion->setSelection(int(direccion->text().size()), -int(direccion->text().size()));
+}
+
+void TVEmensajes::posicionar(int n)
+{
+    const int indice = n <= 1 ? 0 : n - 1;
+    if (indice >= int(m_lista.size()))
+        return;
+    const TMensaje &m = m_lista[size_t(indice)];
+    direccion->setText(m.destinatario);
+    // A long address shows from its start.
+    direccion->setCursorPosition(0);
+    Memo->clear();
+    Memo->setPlainText(m.mensaje);
+}
+
+void TVEmensajes::actualizar()
+{
+    const qint32 almacenados = m_principal.almacenados;
+    izq->setEnabled(posicion != 1);
+    der->setEnabled(posicion != almacenados);
+    etiqueta->setText(QStringLiteral("Mensaje %1 de %2").arg(posicion).arg(almacenados));
+}
+
+void TVEmensajes::contruir()
+{
+    if (posicion < 1 || posicion > int(m_lista.size()))
+        return;
+    const QStringList lineas = Memo->lines();
+    if (lineas.isEmpty())
+        return;
+    m_lista[size_t(posicion - 1)].setMensaje(operadores::unirLineas(lineas));
+}
+
+void TVEmensajes::izqClick()
+{
+    --posicion;
+    posicionar(posicion);
+    actualizar();
+}
+
+void TVEmensajes::derClick()
+{
+    ++posicion;
+    posicionar(posicion);
+    actualizar();
+}
+
+void TVEmensajes::SpeedButton2Click()
+{
+    aceptar->show();
+    izq->hide();
+    der->hide();
+    Memo->setReadOnly(false);
+}
+
+void TVEmensajes::aceptarClick()
+{
+    Memo->setReadOnly(true);
+    aceptar->hide();
+    izq->show();
+    der->show();
+    contruir();
+    posicionar(posicion);
+    actualizar();
+}
+
+void TVEmensajes::SpeedButton3Click()
+{
+    if (posicion < 1 || posicion > int(m_lista.size()))
+        return;
+    m_lista.erase(m_lista.begin() + (posicion - 1));
+    --m_principal.almacenados;
+    if (m_principal.almacenados < posicion)
+        --posicion;
+    if (m_lista.empty()) {
+        m_principal.Boton3->setEnabled(false);
+        m_principal.MEMA->setEnabled(false);
+        close();
+    }
+    posicionar(posicion);
+    actualizar();
+}
+
+void TVEmensajes::SpeedButton1Click()
+{
+    close();
+}
+
+void TVEmensajes::MemoEnter()
+{
+    colores::color_entrada(Memo);
+}
+
+void TVEmensajes::MemoExit()
+{
+    colores::color_salida(Memo);
+}
+
+void TVEmensajes::FormClose()
+{
+    if (m_cerrada || !m_cargado)
+        return;
+    m_cerrada = true;
+    const QString ruta = m_principal.rutaDe(almacen::kFichero);
+    try {
+        // An edit not confirmed with "Aceptar" is not in the list, and so is lost.
+        almacen::escribir(ruta, m_lista);
+        m_principal.almacenados = qint32(m_lista.size());
+    } catch (...) {
+        // The store was left as it was: the count and the commands follow it again.
+        try {
+            const std::optional<int> cuenta = almacen::contar(ruta);
+            m_principal.almacenados = cuenta.value_or(0);
+            if (cuenta)
+                m_principal.ponerEnvioAlmacenado(true);
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
+void TVEmensajes::done(int result)
+{
+    // Every way of closing comes here: "Añadir", the close box, Escape, the deletion of
+    // the last message.
+    runHandler(this, [this] { FormClose(); });
+    QDialog::done(result);
+}
+
+bool TVEmensajes::event(QEvent *event)
+{
+    const bool resultado = QDialog::event(event);
+    if (event->type() == QEvent::WindowActivate)
+        runHandler(this, [this] { FormActivate(); });
+    return resultado;
+}
+
+} // namespace pulsara

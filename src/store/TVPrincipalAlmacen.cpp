@@ -1,0 +1,139 @@
+// The main window's store commands: storing the message in hand, sending the whole store
+// in one batch, and opening the stored-messages window.
+#include "core/TVPrincipal.h"
+
+#include "core/TVModulos.h"
+#include "platform/Files.h"
+#include "platform/MessageBoxes.h"
+#include "platform/TextEdits.h"
+#include "platform/Timing.h"
+#include "shell/TrayIcon.h"
+#include "store/Almacen.h"
+#include "store/EnvioAlmacenados.h"
+#include "store/TVEmensajes.h"
+
+#include <QPointer>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
+
+namespace pulsara
+{
+
+namespace
+{
+
+const QString kInformacion = QStringLiteral("Información del Programa.");
+const QString kEnvioEnCurso = QStringLiteral("Ya hay un envío en curso: espera a que termine.");
+
+} // namespace
+
+void TVPrincipal::AlmacenarClick()
+{
+    avisoAirtel();
+    // A send may be waiting on the server with the message in hand; storing lends it
+    // for a moment and gives it back.
+    const TMensaje enMano = m_estado.actual;
+    const auto devolver = qScopeGuard([&] {
+        if (m_enviando)
+            m_estado.actual = enMano;
+    });
+    if (!contruir())
+        return;
+    almacen::anadir(rutaDe(almacen::kFichero), m_estado.actual, almacenados);
+    setPanel(0, QStringLiteral("Tienes %1 mensaje(s) almacenado(s).").arg(almacenados));
+    ponerEnvioAlmacenado(true);
+    Memo1->clear();
+}
+
+void TVPrincipal::Boton3Click()
+{
+    if (m_enviando) {
+        boxes::notice(this, kEnvioEnCurso);
+        return;
+    }
+    // The stored-messages window holds the store in memory and writes it back when it
+    // closes; a batch under it would be undone.
+    if (findChild<TVEmensajes *>()) {
+        boxes::notice(this, kEnvioEnCurso);
+        return;
+    }
+    const QString ruta = rutaDe(almacen::kFichero);
+    if (!fileExists(ruta)) {
+        boxes::show(this, QStringLiteral("No hay mensajes almacenados"), kInformacion,
+                    QMessageBox::Information);
+        return;
+    }
+    const QScopedValueRollback<bool> enviando(m_enviando, true);
+    const QScopedValueRollback<bool> lote(m_enviandoLote, true);
+    m_modulos->Timer.stop();
+    // However the batch ends, the rotation and the still icon come back and no connection
+    // is left open.
+    const auto fin = qScopeGuard([this] {
+        if (m_modulos->conectado()) {
+            try {
+                desconectar();
+            } catch (...) {
+            }
+        }
+        m_modulos->Timer.start();
+        icono->setAnimated(false);
+    });
+    conectar();
+    if (!m_modulos->conectado())
+        return;
+    icono->setAnimated(true);
+
+    EnvioAlmacenados envio(ruta, rutaDe(almacen::kTemporal));
+    EnvioAlmacenados::Pasos pasos;
+    pasos.conectado = [this] { return m_modulos->conectado(); };
+    pasos.enviar = [this](const TMensaje &m) {
+        m_estado.actual = m;
+        return enviar_correo();
+    };
+    pasos.registrar = [this](const TMensaje &m) {
+        m_estado.actual = m;
+        grabar_log();
+    };
+    pasos.esperar = [](int ms) { timing::pause(ms); };
+    pasos.progreso = [this](int n, int total) {
+        setPanel(1, QStringLiteral("Enviado %1 de %2").arg(n).arg(total));
+    };
+    pasos.saliendo = [this] { return m_estado.saliendo; };
+    pasos.cortar = [this] { m_modulos->SMTP.disconnectFromHost(); };
+
+    if (!envio.enviar(pasos)) {
+        // The connection went or the user is quitting: what did not go stays stored.
+        almacenados = envio.terminar(false);
+        return;
+    }
+    const int noEnviados = envio.noEnviados();
+    setPanel(1, noEnviados == 0 ? QStringLiteral("Mensajes Enviados")
+                                : QStringLiteral("Mensajes no enviados: %1").arg(noEnviados));
+    desconectar();
+    almacenados = envio.terminar(true);
+    timing::pause(timing::kPauseAfterBatchMs);
+    setPanel(1, QString());
+    // A message stored during the wait keeps the commands on.
+    if (almacenados == 0)
+        ponerEnvioAlmacenado(false);
+}
+
+void TVPrincipal::MEdicionClick()
+{
+    // The window would rewrite the store under the batch.
+    if (m_enviandoLote) {
+        boxes::notice(this, kEnvioEnCurso);
+        return;
+    }
+    if (almacenados <= 0) {
+        boxes::show(this, QStringLiteral("No tienes mensajes almacenados"), kInformacion,
+                    QMessageBox::Information);
+        return;
+    }
+    QPointer<TVEmensajes> ventana = new TVEmensajes(*this, this);
+    if (ventana->cargado())
+        ventana->exec();
+    delete ventana;
+}
+
+} // namespace pulsara

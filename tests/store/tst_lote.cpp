@@ -1,0 +1,502 @@
+#include "LoopbackServers.h"
+#include "TestSupport.h"
+
+#include "core/Programa.h"
+#include "platform/TextEdits.h"
+#include "platform/Timing.h"
+#include "shell/TrayIcon.h"
+#include "store/Almacen.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolButton>
+#include <memory>
+
+using namespace pulsara;
+
+// Storing from the real main window and sending the store in one batch to a real SMTP
+// server on 127.0.0.1.
+class TstLote : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { test::prepareApplication(); }
+    void init();
+    void cleanup();
+
+    void almacenar();
+    void almacenarSinDestinatario();
+    void loteCompleto();
+    void conexionCaeEnElSegundo();
+    void destinatarioRechazadoEnMedio();
+    void almacenVacio();
+    void sinAlmacen();
+    void faltanParametros();
+    void salirDuranteElLote();
+    void salirDuranteUnaPausa_data();
+    void salirDuranteUnaPausa();
+    void ordenesDuranteElLote();
+    void ventanaDuranteUnaPausa();
+    void pausasReales();
+
+private:
+    void arrancar(quint16 puerto);
+    // Stores messages to the given addresses, texts "m1", "m2"... through the window.
+    void almacenar(const QStringList &direcciones);
+    void enviarAlmacenados() { QTest::mouseClick(w->Boton3, Qt::LeftButton); }
+    QString ruta() const { return m_dir->filePath(almacen::kFichero); }
+    QByteArray registro() const { return test::readFile(m_dir->filePath("mensajes.log")); }
+    // The texts of the store, in order.
+    QStringList almacen() const;
+    QStringList registrados() const;
+    bool ordenesActivas() const
+    {
+        return w->Boton3->isEnabled() && w->MEMA->isEnabled() && w->EMA->isEnabled();
+    }
+    bool ordenesInactivas() const
+    {
+        return !w->Boton3->isEnabled() && !w->MEMA->isEnabled() && !w->EMA->isEnabled();
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<Programa> m_p;
+    TVPrincipal *w = nullptr;
+    QStringList m_panel0;
+    QStringList m_panel1;
+};
+
+void TstLote::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_panel0.clear();
+    m_panel1.clear();
+}
+
+void TstLote::cleanup()
+{
+    m_p.reset();
+    w = nullptr;
+    m_dir.reset();
+    timing::setScale(0.01);
+}
+
+void TstLote::arrancar(quint16 puerto)
+{
+    m_p = std::make_unique<Programa>(m_dir->path());
+    w = &m_p->principal;
+    m_p->modulos.Timer.stop();
+    m_p->modulos.redirigirParaPruebas(puerto);
+    SmtpClient::Timeouts t;
+    t.connectMs = 5000;
+    t.replyMs = 5000;
+    t.quitMs = 1000;
+    m_p->modulos.SMTP.setTimeouts(t);
+    Estado &e = w->estado();
+    e.servidor = QStringLiteral("127.0.0.1");
+    e.usuario = QStringLiteral("pulsara");
+    e.nombre_remitente = QStringLiteral("José");
+    e.correo_remitente = QStringLiteral("jose@example.org");
+    w->aviso_visto = true;
+    connect(w, &TVPrincipal::panelEscrito, this,
+            [this](int i, const QString &t) { (i == 0 ? m_panel0 : m_panel1).append(t); });
+    m_p->mostrar();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+}
+
+void TstLote::almacenar(const QStringList &direcciones)
+{
+    w->ponerCompania(QStringLiteral("Sin Compañia"));
+    w->ComboChange();
+    for (const QString &d : direcciones) {
+        w->Edit1->setText(d);
+        w->Memo1->setPlainText(QStringLiteral("m%1").arg(almacen().size() + 1));
+        QTest::mouseClick(w->Almacenar, Qt::LeftButton);
+    }
+}
+
+QStringList TstLote::almacen() const
+{
+    QStringList textos;
+    for (const TMensaje &m : almacen::decodificarTodo(test::readFile(ruta())))
+        textos.append(m.mensaje);
+    return textos;
+}
+
+QStringList TstLote::registrados() const
+{
+    // The second line of each three-line entry is the text.
+    QStringList textos;
+    const QList<QByteArray> lineas = registro().split('\n');
+    for (int i = 1; i < lineas.size(); i += 3)
+        textos.append(QString::fromLatin1(lineas[i]).chopped(1));
+    return textos;
+}
+
+void TstLote::almacenar()
+{
+    arrancar(test::unusedPort());
+    w->ponerCompania(QStringLiteral("MoviStar"));
+    w->ComboChange();
+    w->Edit1->setText(QStringLiteral("600123456"));
+    w->Memo1->setPlainText(QStringLiteral("hola\nque tal"));
+    QTest::mouseClick(w->Almacenar, Qt::LeftButton);
+    QCOMPARE(w->almacenados, 1);
+    QCOMPARE(w->panel(0), QStringLiteral("Tienes 1 mensaje(s) almacenado(s)."));
+    QVERIFY(ordenesActivas());
+    QCOMPARE(w->Memo1->toPlainText(), QString());
+    QCOMPARE(w->Edit1->text(), QStringLiteral("600123456"));
+    QCOMPARE(w->Combo->currentText(), QStringLiteral("MoviStar"));
+    const auto lista = almacen::decodificarTodo(test::readFile(ruta()));
+    QCOMPARE(lista.size(), size_t(1));
+    QCOMPARE(lista[0].destinatario, QStringLiteral("600123456@correo.movistar.net"));
+    QCOMPARE(lista[0].mensaje, QStringLiteral("holaque tal"));
+
+    // The menu item does the same; three stored say so.
+    w->Memo1->setPlainText(QStringLiteral("dos"));
+    w->MAM->trigger();
+    w->Memo1->setPlainText(QStringLiteral("tres"));
+    w->MAM->trigger();
+    QCOMPARE(w->panel(0), QStringLiteral("Tienes 3 mensaje(s) almacenado(s)."));
+    QCOMPARE(QFileInfo(ruta()).size(), 636);
+    QCOMPARE(almacen(), (QStringList{"holaque tal", "dos", "tres"}));
+}
+
+void TstLote::almacenarSinDestinatario()
+{
+    arrancar(test::unusedPort());
+    w->ponerCompania(QStringLiteral("Sin Compañia"));
+    w->Memo1->setPlainText(QStringLiteral("texto"));
+    test::BoxSeen caja;
+    test::answerNextBox(w, caja);
+    QTest::mouseClick(w->Almacenar, Qt::LeftButton);
+    QCOMPARE(caja.text, QStringLiteral("No hay destinatario"));
+    QCOMPARE(w->almacenados, 0);
+    QVERIFY(!QFileInfo::exists(ruta()));
+    QCOMPARE(w->Memo1->toPlainText(), QStringLiteral("texto"));
+}
+
+void TstLote::loteCompleto()
+{
+    test::SmtpTestServer servidor;
+    QVERIFY2(servidor.start(), qPrintable(servidor.errorText()));
+    arrancar(servidor.port());
+    almacenar({"a@example.org", "b@example.org", "c@example.org"});
+    m_panel1.clear();
+    QSignalSpy animacion(w->icono, &TrayIcon::animatedChanged);
+    test::BoxAnswerer cajas;
+    enviarAlmacenados();
+    QVERIFY(cajas.seen.isEmpty());
+    QCOMPARE(m_panel1, (QStringList{"Enviado 1 de 3", "Enviado 2 de 3", "Enviado 3 de 3",
+                                    "Mensajes Enviados", ""}));
+    const auto mensajes = servidor.messages();
+    QCOMPARE(mensajes.size(), 3);
+    QCOMPARE(servidor.sessionCount(), 1);
+    QCOMPARE(mensajes[1].rcptTos, QStringList{"b@example.org"});
+    QCOMPARE(registrados(), (QStringList{"m1", "m2", "m3"}));
+    QVERIFY(registro().contains("c@example.org:\r\nm3\r\n"));
+    QVERIFY(!QFileInfo::exists(ruta()));
+    QCOMPARE(w->almacenados, 0);
+    QVERIFY(ordenesInactivas());
+    QVERIFY(!m_p->modulos.conectado());
+    QCOMPARE(animacion.size(), 2);
+    QVERIFY(m_p->modulos.Timer.isActive());
+}
+
+void TstLote::conexionCaeEnElSegundo()
+{
+    test::SmtpTestServer servidor;
+    test::SmtpTestServer::Options o;
+    o.dropAt = QStringLiteral("DOT");
+    o.faultNth = 2;
+    QVERIFY(servidor.start(o));
+    arrancar(servidor.port());
+    almacenar({"a@x.org", "b@x.org", "c@x.org", "d@x.org", "e@x.org"});
+    m_panel1.clear();
+    test::BoxAnswerer cajas;
+    enviarAlmacenados();
+    QCOMPARE(cajas.seen.size(), 1); // the failed submission
+    QCOMPARE(m_panel1, (QStringList{"Enviado 1 de 5", "Enviado 2 de 5"}));
+    QCOMPARE(almacen(), (QStringList{"m2", "m3", "m4", "m5"}));
+    QCOMPARE(w->almacenados, 4);
+    QCOMPARE(registrados(), QStringList{"m1"});
+    QVERIFY(ordenesActivas());
+    QVERIFY(!QFileInfo::exists(m_dir->filePath(almacen::kTemporal)));
+    QCOMPARE(w->icono->frame(), -1);
+    QVERIFY(m_p->modulos.Timer.isActive());
+    // A later batch sends what was left.
+    test::SmtpTestServer otro;
+    QVERIFY(otro.start());
+    m_p->modulos.redirigirParaPruebas(otro.port());
+    enviarAlmacenados();
+    QCOMPARE(otro.messages().size(), 4);
+    QCOMPARE(registrados(), (QStringList{"m1", "m2", "m3", "m4", "m5"}));
+    QVERIFY(!QFileInfo::exists(ruta()));
+}
+
+void TstLote::destinatarioRechazadoEnMedio()
+{
+    test::SmtpTestServer servidor;
+    test::SmtpTestServer::Options o;
+    o.refuseRecipients = QStringList{"b@x.org"};
+    QVERIFY(servidor.start(o));
+    arrancar(servidor.port());
+    almacenar({"a@x.org", "b@x.org", "c@x.org"});
+    m_panel1.clear();
+    test::BoxAnswerer cajas;
+    enviarAlmacenados();
+    QVERIFY(!cajas.seen.isEmpty());
+    QCOMPARE(servidor.messages().size(), 2);
+    QCOMPARE(servidor.sessionCount(), 1);
+    QCOMPARE(registrados(), (QStringList{"m1", "m3"}));
+    QCOMPARE(m_panel1, (QStringList{"Enviado 1 de 3", "Enviado 2 de 3", "Enviado 3 de 3",
+                                    "Mensajes no enviados: 1", ""}));
+    QCOMPARE(almacen(), QStringList{"m2"});
+    QCOMPARE(w->almacenados, 1);
+    QVERIFY(ordenesActivas());
+}
+
+void TstLote::almacenVacio()
+{
+    test::SmtpTestServer servidor;
+    QVERIFY(servidor.start());
+    test::writeFile(ruta(), QByteArray());
+    arrancar(servidor.port());
+    QCOMPARE(w->almacenados, 0);
+    QVERIFY(ordenesActivas());
+    m_panel1.clear();
+    enviarAlmacenados();
+    QCOMPARE(servidor.sessionCount(), 1);
+    QCOMPARE(servidor.messages().size(), 0);
+    QCOMPARE(m_panel1, (QStringList{"Mensajes Enviados", ""}));
+    QVERIFY(!QFileInfo::exists(ruta()));
+    QVERIFY(ordenesInactivas());
+}
+
+void TstLote::sinAlmacen()
+{
+    arrancar(test::unusedPort());
+    // The tray's command stays on after the window deleted the last message.
+    w->EMA->setEnabled(true);
+    test::BoxSeen caja;
+    test::answerNextBox(w, caja);
+    w->EMA->trigger();
+    QCOMPARE(caja.text, QStringLiteral("No hay mensajes almacenados"));
+    QCOMPARE(caja.title, QStringLiteral("Información del Programa."));
+    QCOMPARE(caja.icon, QMessageBox::Information);
+    QVERIFY(!m_p->modulos.Timer.isActive()); // not touched
+
+    test::BoxSeen otra;
+    test::answerNextBox(w, otra);
+    w->MEdicion->trigger();
+    QCOMPARE(otra.text, QStringLiteral("No tienes mensajes almacenados"));
+    QCOMPARE(otra.title, QStringLiteral("Información del Programa."));
+}
+
+void TstLote::faltanParametros()
+{
+    arrancar(test::unusedPort());
+    almacenar({"a@x.org", "b@x.org"});
+    const QByteArray antes = test::readFile(ruta());
+    w->estado().servidor.clear();
+    test::BoxAnswerer cajas;
+    w->MEMA->trigger();
+    QCOMPARE(cajas.seen.size(), 1);
+    QCOMPARE(cajas.seen[0].text, QStringLiteral("Faltan Parametros"));
+    QCOMPARE(test::readFile(ruta()), antes);
+    QCOMPARE(w->almacenados, 2);
+    QVERIFY(m_p->modulos.Timer.isActive());
+    QVERIFY(ordenesActivas());
+}
+
+void TstLote::salirDuranteElLote()
+{
+    test::SmtpTestServer servidor;
+    QVERIFY(servidor.start());
+    arrancar(servidor.port());
+    almacenar({"a@x.org", "b@x.org", "c@x.org", "d@x.org"});
+    test::BoxAnswerer cajas(QMessageBox::Yes);
+    int envios = 0;
+    connect(&m_p->modulos.SMTP, &SmtpClient::sendStart, this, [&] {
+        if (++envios == 2)
+            QTimer::singleShot(0, w, [this] { w->close(); });
+    });
+    enviarAlmacenados();
+    QCOMPARE(cajas.seen.size(), 1);
+    QCOMPARE(cajas.seen[0].text,
+             QStringLiteral("Estoy enviando mensajes, ¿De verdad quieres Salir del Programa?"));
+    QVERIFY(w->estado().saliendo);
+    // The message in hand went; the rest stay for the next run.
+    QCOMPARE(servidor.messages().size(), 2);
+    QCOMPARE(registrados(), (QStringList{"m1", "m2"}));
+    QCOMPARE(almacen(), (QStringList{"m3", "m4"}));
+    QTRY_VERIFY(!w->isVisible());
+    QCOMPARE(almacen::contar(ruta()), 2);
+}
+
+void TstLote::salirDuranteUnaPausa_data()
+{
+    QTest::addColumn<bool>("alFinal");
+    QTest::newRow("the wait after the first message: asked, the rest kept") << false;
+    QTest::newRow("the wait at the end: closed once the batch is over") << true;
+}
+
+void TstLote::salirDuranteUnaPausa()
+{
+    QFETCH(bool, alFinal);
+    test::SmtpTestServer servidor;
+    QVERIFY(servidor.start());
+    arrancar(servidor.port());
+    almacenar({"a@x.org", "b@x.org", "c@x.org"});
+    test::BoxAnswerer cajas(QMessageBox::Yes);
+    bool pedido = false;
+    auto cerrar = [&] {
+        if (pedido)
+            return;
+        pedido = true;
+        // Comes in the next turn of the event loop: the pause's own.
+        QTimer::singleShot(0, w, [this] { w->close(); });
+    };
+    if (alFinal)
+        connect(&m_p->modulos.SMTP, &SmtpClient::disconnected, this, cerrar);
+    else
+        connect(&m_p->modulos.SMTP, &SmtpClient::success, this, cerrar);
+    enviarAlmacenados();
+    QVERIFY(pedido);
+    QTRY_VERIFY(!w->isVisible());
+    if (alFinal) {
+        // No connection open any more: nothing to ask.
+        QVERIFY(cajas.seen.isEmpty());
+        QCOMPARE(servidor.messages().size(), 3);
+        QVERIFY(!QFileInfo::exists(ruta()));
+        QCOMPARE(w->panel(1), QString());
+    } else {
+        QCOMPARE(cajas.seen.size(), 1);
+        QCOMPARE(servidor.messages().size(), 1);
+        QCOMPARE(registrados(), QStringList{"m1"});
+        QCOMPARE(almacen(), (QStringList{"m2", "m3"}));
+        QCOMPARE(w->panel(1), QStringLiteral("Enviado 1 de 3"));
+    }
+}
+
+void TstLote::ordenesDuranteElLote()
+{
+    test::SmtpTestServer servidor;
+    QVERIFY(servidor.start());
+    arrancar(servidor.port());
+    almacenar({"a@x.org", "b@x.org"});
+    w->Boton2->setEnabled(true);
+    test::BoxAnswerer cajas;
+    bool hecho = false;
+    connect(&m_p->modulos.SMTP, &SmtpClient::sendStart, this, [&] {
+        if (hecho)
+            return;
+        hecho = true;
+        // A single send, a second batch and the stored-messages window are refused...
+        w->Edit1->setText(QStringLiteral("z@x.org"));
+        w->Memo1->setPlainText(QStringLiteral("nuevo"));
+        QTest::mouseClick(w->Boton2, Qt::LeftButton);
+        w->MEMA->trigger();
+        w->MEdicion->trigger();
+        // ... storing is not, and the batch sends the new message too.
+        QTest::mouseClick(w->Almacenar, Qt::LeftButton);
+    });
+    enviarAlmacenados();
+    QVERIFY(hecho);
+    QCOMPARE(cajas.seen.size(), 3);
+    for (const auto &c : cajas.seen)
+        QCOMPARE(c.text, QStringLiteral("Ya hay un envío en curso: espera a que termine."));
+    QCOMPARE(m_panel1.filter(QRegularExpression(QStringLiteral("^Enviado "))),
+             (QStringList{"Enviado 1 de 3", "Enviado 2 de 3", "Enviado 3 de 3"}));
+    // The log holds each message once, the first one included, whatever storing did to
+    // the message in hand meanwhile.
+    QCOMPARE(registrados(), (QStringList{"m1", "m2", "nuevo"}));
+    QCOMPARE(servidor.messages().size(), 3);
+    QCOMPARE(servidor.messages()[2].rcptTos, QStringList{"z@x.org"});
+    QVERIFY(!QFileInfo::exists(ruta()));
+    QCOMPARE(w->almacenados, 0);
+}
+
+void TstLote::ventanaDuranteUnaPausa()
+{
+    // The phone book window opened and closed during the wait after a message: made and
+    // released inside the pause, after which the batch goes on.
+    test::SmtpTestServer servidor;
+    QVERIFY(servidor.start());
+    arrancar(servidor.port());
+    almacenar({"a@x.org", "b@x.org"});
+    bool abierta = false;
+    bool pedida = false;
+    connect(&m_p->modulos.SMTP, &SmtpClient::success, this, [&] {
+        if (pedida)
+            return;
+        pedida = true;
+        QTimer::singleShot(0, w, [&] {
+            test::onNextModal(w, [&](QWidget *modal) {
+                abierta = modal->objectName() == QLatin1String("VLista");
+                modal->close();
+            });
+            QTest::mouseClick(w->lista, Qt::LeftButton);
+        });
+    });
+    enviarAlmacenados();
+    QVERIFY(abierta);
+    QCOMPARE(servidor.messages().size(), 2);
+    QCOMPARE(registrados(), (QStringList{"m1", "m2"}));
+    QVERIFY(!QFileInfo::exists(ruta()));
+    QVERIFY(w->isVisible());
+}
+
+void TstLote::pausasReales()
+{
+    // The pauses at their real lengths, and the window answering while they run.
+    timing::setScale(1.0);
+    test::SmtpTestServer servidor;
+    QVERIFY(servidor.start());
+    arrancar(servidor.port());
+    m_p->modulos.Timer.stop();
+    almacenar({"a@x.org"});
+    m_panel1.clear();
+    auto *panel0 = w->StatusBar->findChild<QLabel *>(QStringLiteral("Panel0"));
+    QVERIFY(panel0);
+    // "Conectado" is drawn during the pause after connecting.
+    int pintadoConectado = 0;
+    struct Filtro : QObject {
+        QLabel *panel;
+        int *cuenta;
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            if (o == panel && e->type() == QEvent::Paint && panel->text() == "Conectado")
+                ++*cuenta;
+            return false;
+        }
+    } filtro;
+    filtro.panel = panel0;
+    filtro.cuenta = &pintadoConectado;
+    panel0->installEventFilter(&filtro);
+    int latidos = 0;
+    QTimer latido;
+    latido.setInterval(100);
+    connect(&latido, &QTimer::timeout, this, [&] { ++latidos; });
+    latido.start();
+    QElapsedTimer reloj;
+    reloj.start();
+    enviarAlmacenados();
+    const qint64 duracion = reloj.elapsed();
+    latido.stop();
+    // 500 ms after connecting, 1000 ms after the message, 3000 ms at the end.
+    QVERIFY2(duracion >= 4500, qPrintable(QString::number(duracion)));
+    QVERIFY2(latidos >= 40, qPrintable(QString::number(latidos)));
+    QVERIFY(pintadoConectado > 0);
+    QCOMPARE(m_panel1, (QStringList{"Enviado 1 de 1", "Mensajes Enviados", ""}));
+}
+
+QTEST_MAIN(TstLote)
+#include "tst_lote.moc"

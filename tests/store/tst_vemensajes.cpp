@@ -1,0 +1,414 @@
+#include "TestSupport.h"
+
+#include "core/Programa.h"
+#include "platform/TextEdits.h"
+#include "shell/Colores.h"
+#include "shell/FormPlacement.h"
+#include "shell/Hints.h"
+#include "store/Almacen.h"
+#include "store/TVEmensajes.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QSettings>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <memory>
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace pulsara;
+
+namespace
+{
+
+QByteArray fichero(const QStringList &textos)
+{
+    QByteArray bytes;
+    int i = 0;
+    for (const QString &t : textos) {
+        TMensaje m;
+        m.setDestinatario(QStringLiteral("d%1@example.org").arg(++i));
+        m.setMensaje(t);
+        bytes += almacen::codificar(m);
+    }
+    return bytes;
+}
+
+const QStringList kTres{"uno", "dos", "tres"};
+
+} // namespace
+
+// The stored-messages window, opened from the real main window over a real store.
+class TstVEmensajes : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        test::prepareApplication();
+        // A file size limit stands in for a full disk: the write fails instead of the process.
+        std::signal(SIGXFSZ, SIG_IGN);
+    }
+    void init() { m_dir = std::make_unique<QTemporaryDir>(); }
+    void cleanup();
+
+    void ventana();
+    void navegar();
+    void unSoloMensaje();
+    void editar_data();
+    void editar();
+    void editarSinAceptar_data();
+    void editarSinAceptar();
+    void borrar_data();
+    void borrar();
+    void borrarElUnico();
+    void escrituraFallida();
+    void ficheroConTrozo();
+    void limiteDeEscritura();
+    void lugarGuardado();
+
+private:
+    void arrancar(const QStringList &textos);
+    // Opens the window from the menu, runs the action in it and closes it if still open.
+    void conVentana(const std::function<void(TVEmensajes *)> &accion);
+    QStringList almacen() const;
+    QString ruta() const { return m_dir->filePath(almacen::kFichero); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<Programa> m_p;
+    TVPrincipal *w = nullptr;
+};
+
+void TstVEmensajes::cleanup()
+{
+    m_p.reset();
+    w = nullptr;
+    m_dir.reset();
+}
+
+void TstVEmensajes::arrancar(const QStringList &textos)
+{
+    if (!textos.isEmpty())
+        test::writeFile(ruta(), fichero(textos));
+    m_p = std::make_unique<Programa>(m_dir->path());
+    w = &m_p->principal;
+    m_p->modulos.Timer.stop();
+    w->estado().correo_remitente = QStringLiteral("jose@example.org");
+    m_p->mostrar();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+}
+
+void TstVEmensajes::conVentana(const std::function<void(TVEmensajes *)> &accion)
+{
+    bool visto = false;
+    test::onNextModal(w, [&](QWidget *modal) {
+        QPointer<TVEmensajes> v = qobject_cast<TVEmensajes *>(modal);
+        visto = v != nullptr;
+        if (v)
+            accion(v);
+        if (v && v->isVisible())
+            v->close();
+        else if (!v)
+            modal->close();
+    });
+    w->MEdicion->trigger();
+    QVERIFY(visto);
+}
+
+QStringList TstVEmensajes::almacen() const
+{
+    QStringList textos;
+    for (const TMensaje &m : almacen::decodificarTodo(test::readFile(ruta())))
+        textos.append(m.mensaje);
+    return textos;
+}
+
+void TstVEmensajes::ventana()
+{
+    arrancar(kTres);
+    w->setColor(0x00FFEEAA);
+    QPointer<TVEmensajes> abierta;
+    conVentana([&](TVEmensajes *v) {
+        abierta = v;
+        QVERIFY(v->isModal());
+        QCOMPARE(v->parentWidget(), w);
+        QCOMPARE(v->windowTitle(), QStringLiteral("Mensajes Almacenados"));
+        QCOMPARE(v->size(), QSize(383, 182));
+        QCOMPARE(v->minimumSize(), v->maximumSize());
+        QVERIFY(!(v->windowFlags() & Qt::WindowMinimizeButtonHint));
+        QVERIFY(!(v->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(v->windowFlags() & Qt::WindowCloseButtonHint);
+        // Takes the main window's colour when it is activated.
+        QTRY_COMPARE(v->palette().color(QPalette::Window), colores::aQColor(w->color()));
+
+        QCOMPARE(v->ToolBar1->geometry(), QRect(0, 0, 383, 29));
+        const QList<std::tuple<QToolButton *, QString, QString, QRect>> botones = {
+            {v->SpeedButton1, "Añadir", "|Añadir mensaje", QRect(0, 2, 129, 22)},
+            {v->SpeedButton2, "Editar", "|Editar Mensaje", QRect(129, 2, 128, 22)},
+            {v->SpeedButton3, "Borrar", "|Borrar Mensaje", QRect(257, 2, 125, 22)}};
+        for (const auto &[boton, texto, pista, lugar] : botones) {
+            QCOMPARE(boton->text(), texto);
+            QCOMPARE(hints::storedHint(boton), pista);
+            QCOMPARE(boton->geometry(), lugar);
+            QVERIFY(boton->font().bold());
+            QVERIFY(!boton->icon().isNull());
+            QVERIFY(boton->sizeHint().width() <= boton->width());
+        }
+        QCOMPARE(v->direccion->geometry(), QRect(8, 40, 161, 21));
+        QVERIFY(v->direccion->isReadOnly());
+        QCOMPARE(v->izq->geometry(), QRect(176, 40, 33, 25));
+        QCOMPARE(v->der->geometry(), QRect(208, 40, 33, 25));
+        QCOMPARE(hints::storedHint(v->izq), QStringLiteral("|Mensaje Anterior"));
+        QCOMPARE(hints::storedHint(v->der), QStringLiteral("|Mensaje Siguiente"));
+        QVERIFY(!v->izq->icon().isNull() && !v->der->icon().isNull());
+        QCOMPARE(v->etiqueta->geometry(), QRect(248, 40, 129, 17));
+        QCOMPARE(v->etiqueta->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
+        QVERIFY(v->etiqueta->font().bold());
+        QCOMPARE(v->etiqueta->palette().color(QPalette::WindowText), QColor(Qt::red));
+        QVERIFY(v->etiqueta->sizeHint().width() <= v->etiqueta->width());
+        QCOMPARE(v->Memo->geometry(), QRect(8, 72, 361, 97));
+        QVERIFY(v->Memo->isReadOnly());
+        QCOMPARE(v->aceptar->text(), QStringLiteral("Aceptar"));
+        QVERIFY(v->aceptar->font().bold());
+        QCOMPARE(v->aceptar->geometry(), QRect(176, 40, 65, 25));
+        QVERIFY(v->aceptar->isHidden());
+
+        // Opens on the first message, the focus in the address.
+        QCOMPARE(v->direccion->text(), QStringLiteral("d1@example.org"));
+        QCOMPARE(v->Memo->toPlainText(), QStringLiteral("uno"));
+        QCOMPARE(v->etiqueta->text(), QStringLiteral("Mensaje 1 de 3"));
+        QCOMPARE(QApplication::focusWidget(), v->direccion);
+        const QList<QWidget *> controles{v->direccion, v->Memo, v->izq, v->der, v->aceptar};
+        QList<QWidget *> orden;
+        for (QWidget *c = v->direccion->nextInFocusChain(); c != v->direccion;
+             c = c->nextInFocusChain())
+            if (controles.contains(c))
+                orden.append(c);
+        QCOMPARE(orden, controles.mid(1));
+
+        // The focus highlight on the text box.
+        v->Memo->setFocus();
+        QTRY_COMPARE(v->Memo->palette().color(QPalette::Base),
+                     colores::aQColor(colores::kResaltado));
+        v->direccion->setFocus();
+        QTRY_COMPARE(v->Memo->palette().color(QPalette::Base),
+                     colores::aQColor(colores::kVentanaSistema));
+    });
+    // Released when it closes; closing without a change leaves the store as it was.
+    QVERIFY(abierta.isNull());
+    QCOMPARE(test::readFile(ruta()), fichero(kTres));
+}
+
+void TstVEmensajes::navegar()
+{
+    arrancar(kTres);
+    conVentana([&](TVEmensajes *v) {
+        QVERIFY(!v->izq->isEnabled());
+        QVERIFY(v->der->isEnabled());
+        QTest::mouseClick(v->der, Qt::LeftButton);
+        QCOMPARE(v->etiqueta->text(), QStringLiteral("Mensaje 2 de 3"));
+        QCOMPARE(v->direccion->text(), QStringLiteral("d2@example.org"));
+        QVERIFY(v->izq->isEnabled() && v->der->isEnabled());
+        QTest::mouseClick(v->der, Qt::LeftButton);
+        QCOMPARE(v->etiqueta->text(), QStringLiteral("Mensaje 3 de 3"));
+        QCOMPARE(v->Memo->toPlainText(), QStringLiteral("tres"));
+        QVERIFY(!v->der->isEnabled());
+        QTest::mouseClick(v->izq, Qt::LeftButton);
+        QCOMPARE(v->etiqueta->text(), QStringLiteral("Mensaje 2 de 3"));
+        QCOMPARE(v->Memo->toPlainText(), QStringLiteral("dos"));
+    });
+}
+
+void TstVEmensajes::unSoloMensaje()
+{
+    arrancar({"solo"});
+    conVentana([&](TVEmensajes *v) {
+        QCOMPARE(v->etiqueta->text(), QStringLiteral("Mensaje 1 de 1"));
+        QVERIFY(!v->izq->isEnabled());
+        QVERIFY(!v->der->isEnabled());
+    });
+}
+
+void TstVEmensajes::editar_data()
+{
+    QTest::addColumn<QString>("tecleado");
+    QTest::addColumn<QString>("guardado");
+    QTest::newRow("two lines joined") << "abc\ndef"
+                                      << "abcdef";
+    QTest::newRow("an empty box keeps the old text") << ""
+                                                     << "dos";
+    QTest::newRow("cut to 160") << QString(100, 'a') + "\n" + QString(100, 'b')
+                                << QString(100, 'a') + QString(60, 'b');
+}
+
+void TstVEmensajes::editar()
+{
+    QFETCH(QString, tecleado);
+    QFETCH(QString, guardado);
+    arrancar(kTres);
+    conVentana([&](TVEmensajes *v) {
+        QTest::mouseClick(v->der, Qt::LeftButton);
+        QTest::mouseClick(v->SpeedButton2, Qt::LeftButton);
+        QVERIFY(!v->Memo->isReadOnly());
+        QVERIFY(v->aceptar->isVisible());
+        QVERIFY(v->izq->isHidden() && v->der->isHidden());
+        v->Memo->setPlainText(tecleado);
+        QTest::mouseClick(v->aceptar, Qt::LeftButton);
+        QVERIFY(v->Memo->isReadOnly());
+        QVERIFY(v->aceptar->isHidden());
+        QVERIFY(v->izq->isVisible() && v->der->isVisible());
+        QCOMPARE(v->Memo->toPlainText(), guardado);
+        QCOMPARE(v->etiqueta->text(), QStringLiteral("Mensaje 2 de 3"));
+    });
+    QCOMPARE(almacen(), (QStringList{"uno", guardado, "tres"}));
+    QCOMPARE(w->almacenados, 3);
+}
+
+void TstVEmensajes::editarSinAceptar_data()
+{
+    QTest::addColumn<bool>("anadir");
+    QTest::newRow("closed") << false;
+    QTest::newRow("Añadir") << true;
+}
+
+void TstVEmensajes::editarSinAceptar()
+{
+    QFETCH(bool, anadir);
+    arrancar(kTres);
+    conVentana([&](TVEmensajes *v) {
+        QTest::mouseClick(v->SpeedButton2, Qt::LeftButton);
+        v->Memo->setPlainText(QStringLiteral("cambiado"));
+        if (anadir)
+            QTest::mouseClick(v->SpeedButton1, Qt::LeftButton);
+        else
+            v->close();
+        QVERIFY(!v->isVisible());
+    });
+    QCOMPARE(almacen(), kTres);
+}
+
+void TstVEmensajes::borrar_data()
+{
+    QTest::addColumn<int>("desde");
+    QTest::addColumn<QString>("queda");
+    QTest::addColumn<QStringList>("restantes");
+    QTest::newRow("the second of three") << 2 << "tres" << QStringList{"uno", "tres"};
+    QTest::newRow("the last of three") << 3 << "dos" << QStringList{"uno", "dos"};
+}
+
+void TstVEmensajes::borrar()
+{
+    QFETCH(int, desde);
+    QFETCH(QString, queda);
+    QFETCH(QStringList, restantes);
+    arrancar(kTres);
+    conVentana([&](TVEmensajes *v) {
+        for (int i = 1; i < desde; ++i)
+            QTest::mouseClick(v->der, Qt::LeftButton);
+        QTest::mouseClick(v->SpeedButton3, Qt::LeftButton);
+        QVERIFY(v->isVisible());
+        QCOMPARE(v->etiqueta->text(), QStringLiteral("Mensaje 2 de 2"));
+        QCOMPARE(v->Memo->toPlainText(), queda);
+        QVERIFY(!v->der->isEnabled());
+        QCOMPARE(w->almacenados, 2);
+        // The store changes only when the window closes.
+        QCOMPARE(almacen(), kTres);
+    });
+    QCOMPARE(almacen(), restantes);
+    QCOMPARE(w->almacenados, 2);
+    QVERIFY(w->Boton3->isEnabled());
+}
+
+void TstVEmensajes::borrarElUnico()
+{
+    arrancar({"solo"});
+    QVERIFY(w->Boton3->isEnabled() && w->MEMA->isEnabled() && w->EMA->isEnabled());
+    conVentana([&](TVEmensajes *v) {
+        QTest::mouseClick(v->SpeedButton3, Qt::LeftButton);
+        QVERIFY(!v->isVisible());
+    });
+    QVERIFY(!QFileInfo::exists(ruta()));
+    QCOMPARE(w->almacenados, 0);
+    QVERIFY(!w->Boton3->isEnabled());
+    QVERIFY(!w->MEMA->isEnabled());
+    QVERIFY(w->EMA->isEnabled());
+}
+
+void TstVEmensajes::escrituraFallida()
+{
+    arrancar(kTres);
+    rlimit normal;
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &normal), 0);
+    test::BoxAnswerer cajas;
+    conVentana([&](TVEmensajes *v) {
+        QTest::mouseClick(v->SpeedButton3, Qt::LeftButton);
+        QCOMPARE(w->almacenados, 2);
+        // A file size limit stands in for a full disk.
+        rlimit limite = normal;
+        limite.rlim_cur = 300;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limite), 0);
+        v->close();
+    });
+    setrlimit(RLIMIT_FSIZE, &normal);
+    QCOMPARE(cajas.seen.size(), 1);
+    QCOMPARE(cajas.seen[0].text, QStringLiteral("Disk full."));
+    QCOMPARE(cajas.seen[0].icon, QMessageBox::Critical);
+    // The old store is whole, and the count follows it.
+    QCOMPARE(test::readFile(ruta()), fichero(kTres));
+    QCOMPARE(w->almacenados, 3);
+}
+
+void TstVEmensajes::ficheroConTrozo()
+{
+    test::writeFile(ruta(), fichero(kTres) + "trozo");
+    test::BoxAnswerer cajas;
+    arrancar({});
+    QCOMPARE(w->almacenados, 3);
+    conVentana([&](TVEmensajes *v) {
+        QCOMPARE(v->etiqueta->text(), QStringLiteral("Mensaje 1 de 3"));
+        QTest::mouseClick(v->der, Qt::LeftButton);
+        QCOMPARE(v->Memo->toPlainText(), QStringLiteral("dos"));
+    });
+    QCOMPARE(cajas.seen.size(), 1);
+    QCOMPARE(cajas.seen[0].text, QStringLiteral("Read beyond end of file."));
+    // Written back whole.
+    QCOMPARE(test::readFile(ruta()), fichero(kTres));
+}
+
+void TstVEmensajes::limiteDeEscritura()
+{
+    arrancar(kTres);
+    // A sender address of 20 characters leaves 136.
+    w->estado().correo_remitente = QStringLiteral("abcdefghij@xyz.org12");
+    conVentana([&](TVEmensajes *v) {
+        QCOMPARE(v->Memo->maxLength(), 136);
+        QTest::mouseClick(v->SpeedButton2, Qt::LeftButton);
+        v->Memo->clear();
+        v->Memo->setFocus();
+        QTest::keyClicks(v->Memo, QString(140, 'x'));
+        QCOMPARE(v->Memo->toPlainText(), QString(136, 'x'));
+    });
+}
+
+void TstVEmensajes::lugarGuardado()
+{
+    arrancar(kTres);
+    QPoint lugar;
+    conVentana([&](TVEmensajes *v) {
+        v->move(v->pos() + QPoint(17, 9));
+        lugar = v->pos();
+    });
+    QSettings ini(FormPlacement::fileName(), QSettings::IniFormat);
+    ini.beginGroup(QStringLiteral("mensajes-almacenados"));
+    QCOMPARE(ini.value(QStringLiteral("Left")).toInt(), lugar.x());
+    QCOMPARE(ini.value(QStringLiteral("Top")).toInt(), lugar.y());
+    conVentana([&](TVEmensajes *v) { QCOMPARE(v->pos(), lugar); });
+}
+
+QTEST_MAIN(TstVEmensajes)
+#include "tst_vemensajes.moc"
