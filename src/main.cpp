@@ -1,9 +1,12 @@
+#include "core/LineaOrdenes.h"
 #include "core/Programa.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
+    if (const std::optional<int> fin = pulsara::ordenes::atender(argc, argv))
+        return *fin;
     QApplication app(argc, argv);
     pulsara::Programa::prepararAplicacion();
     pulsara::Programa programa;

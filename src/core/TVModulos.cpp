@@ -38,6 +38,8 @@ TVModulos::TVModulos(TVPrincipal &principal) : QObject(&principal), m_principal(
     connect(&SMTP, &SmtpClient::failure, this, h(&TVModulos::SMTPFailure));
     connect(&SMTP, &SmtpClient::success, this, h(&TVModulos::SMTPSuccess));
     connect(&SMTP, &SmtpClient::disconnected, this, h(&TVModulos::SMTPDisconnect));
+    connect(&SMTP, &SmtpClient::securing, this, h(&TVModulos::SMTPSecuring));
+    connect(&SMTP, &SmtpClient::authenticating, this, h(&TVModulos::SMTPAuthenticating));
 }
 
 TVModulos::~TVModulos()
@@ -120,6 +122,16 @@ void TVModulos::SMTPDisconnect()
     // A disconnect can come while the program is shutting down.
     if (m_principal.StatusBar)
         m_principal.setPanel(0, QStringLiteral("Desconectado"));
+}
+
+void TVModulos::SMTPSecuring()
+{
+    m_principal.setPanel(0, QStringLiteral("Conexión segura..."));
+}
+
+void TVModulos::SMTPAuthenticating()
+{
+    m_principal.setPanel(0, QStringLiteral("Autenticando..."));
 }
 
 } // namespace pulsara

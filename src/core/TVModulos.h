@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/SmtpClient.h"
+#include "security/Contrasenas.h"
 
 #include <QColor>
 #include <QIcon>
@@ -44,6 +45,15 @@ public:
     quint16 puertoSmtp() const { return m_puertoPruebas ? m_puertoPruebas : kPuertoSmtp; }
     void redirigirParaPruebas(quint16 puerto) { m_puertoPruebas = puerto; }
     bool conectado() const;
+    // The port a connection goes to: the configured one, except where a test redirects it.
+    quint16 puertoPara(quint16 configurado) const
+    {
+        return m_puertoPruebas ? m_puertoPruebas : configurado;
+    }
+    // The certificate authorities a test trusts besides the system's.
+    QList<QSslCertificate> autoridadesPruebas;
+    // The mail login's password, for this run.
+    Contrasenas contrasenas;
 
     // What the mail exchange is doing, as the user sees it.
     void SMTPConnect();
@@ -55,6 +65,8 @@ public:
     void SMTPFailure();
     void SMTPSuccess();
     void SMTPDisconnect();
+    void SMTPSecuring();
+    void SMTPAuthenticating();
 
 private:
     QColorDialog *Color = nullptr;

@@ -216,6 +216,7 @@ void TVPrincipal::crearMenus()
     MListin = item(utilidades, "MListin", QStringLiteral("Listín Telefonico"), imagenes::imagen(3));
     ColorFondo1 = item(utilidades, "ColorFondo1", QStringLiteral("Color Fondo"),
                        QIcon(QStringLiteral(":/menu/color-fondo.png")));
+    Seguridad1 = item(utilidades, "Seguridad1", QStringLiteral("Conexión segura..."), QIcon());
 
     QMenu *ayuda = Menuprincipal->addMenu(QStringLiteral("&Ayuda"));
     ayuda->setObjectName(QStringLiteral("Ayuda1"));
@@ -251,7 +252,11 @@ void TVPrincipal::enlazar()
     connect(EMA, &QAction::triggered, this, h(&TVPrincipal::Boton3Click));
     connect(MEdicion, &QAction::triggered, this, h(&TVPrincipal::MEdicionClick));
     connect(ColorFondo1, &QAction::triggered, this, h(&TVPrincipal::ColorFondo1Click));
+    connect(Seguridad1, &QAction::triggered, this, h(&TVPrincipal::Seguridad1Click));
     connect(Salir, &QAction::triggered, this, h(&TVPrincipal::SalirClick));
+    connect(Leame1, &QAction::triggered, this, h(&TVPrincipal::Leame1Click));
+    connect(Boton5, &QToolButton::clicked, this, h(&TVPrincipal::Boton5Click));
+    connect(Acercade1, &QAction::triggered, this, h(&TVPrincipal::Boton5Click));
     connect(icono, &TrayIcon::doubleClicked, this, h(&TVPrincipal::iconoDblClick));
 
     connect(Combo, &QComboBox::editTextChanged, this, h(&TVPrincipal::ComboChange));

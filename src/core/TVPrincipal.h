@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Estado.h"
+#include "platform/SmtpClient.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -71,6 +72,7 @@ public:
     QAction *MEdicion;
     QAction *MListin;
     QAction *ColorFondo1;
+    QAction *Seguridad1;
     QAction *Leame1;
     QAction *Acercade1;
     QMenu *Popup;
@@ -127,6 +129,10 @@ public:
     void AppEvents1Minimize();
     void SalirClick();
 
+    // Help: the readme and the about box.
+    void Leame1Click();
+    void Boton5Click();
+
     // Start-up and shutdown.
     void FormCloseQuery(bool &canClose);
 
@@ -135,6 +141,9 @@ public:
     void grabar_sms();
     void conf();
     void Boton1Click();
+
+    // The secure connection: "servidor.ini", its dialog and the password.
+    void Seguridad1Click();
 
     // Phone book: "nombres.txt" and the phone book window.
     Listin &listin() { return *m_listin; }
@@ -198,6 +207,9 @@ private:
 
     void envioWeb();
     void enviarPorCorreo();
+    // How conectar reaches the server, from "servidor.ini" and the password; false when the
+    // send cannot go on (a damaged file, the password prompt cancelled), already told.
+    bool ajustesConexion(SmtpClient::ConnectionSettings &ajustes, quint16 &puerto);
 };
 
 } // namespace pulsara

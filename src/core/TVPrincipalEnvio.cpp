@@ -138,14 +138,25 @@ void TVPrincipal::conectar()
                     QStringLiteral("Información del Programa."), QMessageBox::Information);
         return;
     }
+    SmtpClient::ConnectionSettings ajustes;
+    quint16 puerto = 0;
+    if (!ajustesConexion(ajustes, puerto))
+        return;
     try {
-        m_modulos->SMTP.connectToHost(m_estado.servidor, m_modulos->puertoSmtp(), m_estado.usuario);
+        m_modulos->SMTP.connectToHost(m_estado.servidor, puerto, m_estado.usuario, ajustes);
     } catch (const pulsara::Error &e) {
         if (e.text() == SmtpClient::kNullRemoteAddress)
             boxes::show(this, QStringLiteral("Servidor no Encontrado"),
                         QStringLiteral("Error de programa."), QMessageBox::Critical);
         else
             boxes::notice(this, e.text());
+        // A refused secure step ends the send like a refused mail.
+        if (ajustes.security != SmtpClient::ConnectionSettings::Security::None ||
+            ajustes.authenticate) {
+            if (e.text() == SmtpClient::kAuthRefused)
+                m_modulos->contrasenas.rechazada(m_estado.servidor, ajustes.login);
+            setPanel(0, QStringLiteral("Mensaje no enviado"));
+        }
         return;
     }
     timing::pause(timing::kPauseAfterConnectMs);

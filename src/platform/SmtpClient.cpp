@@ -4,9 +4,12 @@
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QHash>
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QNetworkProxy>
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -38,6 +41,14 @@ const QString SmtpClient::kConnectionClosed =
 const QString SmtpClient::kInvalidReply = QStringLiteral("The mail server sent an invalid reply");
 const QString SmtpClient::kWriteFailed = QStringLiteral("Could not write to the mail server");
 const QString SmtpClient::kDestroyed = QStringLiteral("The mail connection was deleted");
+const QString SmtpClient::kAuthNeedsTls =
+    QStringLiteral("La autenticación necesita una conexión segura: elige STARTTLS o SSL/TLS");
+const QString SmtpClient::kNoStartTls = QStringLiteral("El servidor no ofrece STARTTLS");
+const QString SmtpClient::kNoAuthMechanism =
+    QStringLiteral("El servidor no ofrece la autenticación AUTH PLAIN ni AUTH LOGIN");
+const QString SmtpClient::kAuthRefused = QStringLiteral("Usuario o contraseña rechazados");
+const QString SmtpClient::kTlsFailed =
+    QStringLiteral("No se ha podido establecer la conexión segura con el servidor");
 
 // Marks the client busy for the length of one operation. The client may be deleted while the
 // operation waits, so the guard checks that it is still there before clearing the mark.
@@ -78,10 +89,34 @@ bool isReservedInvalid(const QString &host)
     return name == QLatin1String("invalid") || name.endsWith(QLatin1String(".invalid"));
 }
 
+// The extensions an EHLO reply announces, by their upper-case keyword, with their
+// parameters: "AUTH" -> {"LOGIN", "PLAIN"}. The first line is the greeting, not an extension.
+QHash<QByteArray, QByteArrayList> extensions(const mail::Reply &ehlo)
+{
+    QHash<QByteArray, QByteArrayList> out;
+    for (qsizetype i = 1; i < ehlo.lines.size(); ++i) {
+        QByteArrayList words = ehlo.lines[i].mid(4).simplified().split(' ');
+        if (words.isEmpty() || words.first().isEmpty())
+            continue;
+        const QByteArray keyword = words.takeFirst().toUpper();
+        for (QByteArray &word : words)
+            word = word.toUpper();
+        out[keyword] += words;
+    }
+    return out;
+}
+
+// Writes over a buffer that held a secret before it is freed.
+void wipe(QByteArray &bytes)
+{
+    bytes.fill('\0');
+    bytes.clear();
+}
+
 } // namespace
 
 SmtpClient::SmtpClient(QObject *parent)
-    : QObject(parent), m_socket(new QTcpSocket(this)), m_alive(std::make_shared<bool>(true))
+    : QObject(parent), m_socket(new QSslSocket(this)), m_alive(std::make_shared<bool>(true))
 {
     m_socket->setProxy(QNetworkProxy::NoProxy);
     // What the server sends waits in a bounded buffer until it is read.
@@ -91,6 +126,12 @@ SmtpClient::SmtpClient(QObject *parent)
     connect(m_socket, &QTcpSocket::bytesWritten, this, &SmtpClient::onBytesWritten);
     connect(m_socket, &QTcpSocket::connected, this, &SmtpClient::wake);
     connect(m_socket, &QTcpSocket::errorOccurred, this, &SmtpClient::wake);
+    connect(m_socket, &QSslSocket::encrypted, this, &SmtpClient::wake);
+    // The errors are kept for the notice and never ignored: the handshake then fails.
+    connect(m_socket, &QSslSocket::sslErrors, this, [this](const QList<QSslError> &errors) {
+        m_sslErrors = errors;
+        wake();
+    });
 }
 
 SmtpClient::~SmtpClient()
@@ -253,11 +294,22 @@ bool SmtpClient::connectTcp(const QList<QHostAddress> &addresses, quint16 port, 
 
 void SmtpClient::connectToHost(const QString &host, quint16 port, const QString &userId)
 {
+    connectToHost(host, port, userId, ConnectionSettings());
+}
+
+void SmtpClient::connectToHost(const QString &host, quint16 port, const QString &userId,
+                               const ConnectionSettings &settings)
+{
+    using Security = ConnectionSettings::Security;
     Busy busy(this);
     if (m_open)
         throw Error(kAlreadyConnected);
     if (!mail::isSafeCommandArgument(userId))
         throw Error(kInvalidUserId);
+    // A password never goes out in the clear: refused before anything is sent.
+    if (settings.authenticate && settings.security == Security::None)
+        throw Error(kAuthNeedsTls);
+    const bool extended = settings.security != Security::None || settings.authenticate;
 
     const QList<QHostAddress> addresses = resolve(host);
     m_parser.clear();
@@ -269,8 +321,17 @@ void SmtpClient::connectToHost(const QString &host, quint16 port, const QString 
         throw Error(error);
     }
     m_open = true;
+    if (settings.security == Security::Tls)
+        startTls(host, settings);
 
     const mail::Reply greeting = readReply(m_timeouts.replyMs);
+    if (greeting.code == 220 && extended) {
+        openExtendedSession(host, userId, settings);
+        if (!m_open)
+            throw Error(kConnectionClosed);
+        emit connected();
+        return;
+    }
     if (greeting.code == 220) {
         const mail::Reply helo = command("HELO " + userId.toLatin1() + "\r\n");
         if (helo.isPositive()) {
@@ -282,6 +343,126 @@ void SmtpClient::connectToHost(const QString &host, quint16 port, const QString 
         endRefusedSession(helo);
     }
     endRefusedSession(greeting);
+}
+
+void SmtpClient::openExtendedSession(const QString &host, const QString &userId,
+                                     const ConnectionSettings &settings)
+{
+    const QByteArray ehloLine = "EHLO " + userId.toLatin1() + "\r\n";
+    mail::Reply ehlo = command(ehloLine);
+    if (!ehlo.isPositive())
+        endRefusedSession(ehlo);
+    if (settings.security == ConnectionSettings::Security::StartTls) {
+        // Asked for, STARTTLS is never skipped: without it the session ends here.
+        if (!extensions(ehlo).contains("STARTTLS")) {
+            quitAndClose();
+            throw Error(kNoStartTls);
+        }
+        const mail::Reply reply = command("STARTTLS\r\n");
+        if (reply.code != 220)
+            endRefusedSession(reply);
+        // Anything the server sent after its 220 came unprotected: it is dropped.
+        m_parser.clear();
+        startTls(host, settings);
+        // What the server said before TLS no longer counts: ask again.
+        ehlo = command(ehloLine);
+        if (!ehlo.isPositive())
+            endRefusedSession(ehlo);
+    }
+    if (settings.authenticate)
+        authenticate(ehlo, settings);
+}
+
+void SmtpClient::startTls(const QString &host, const ConnectionSettings &settings)
+{
+    emit securing();
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    config.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    config.setProtocol(QSsl::SecureProtocols);
+    if (!settings.extraCaCertificates.isEmpty())
+        config.setCaCertificates(QSslConfiguration::systemCaCertificates() +
+                                 settings.extraCaCertificates);
+    m_socket->setSslConfiguration(config);
+    m_socket->setPeerVerifyName(host);
+    m_sslErrors.clear();
+    m_socket->startClientEncryption();
+    waitFor([this] { return m_socket->isEncrypted() || !m_sslErrors.isEmpty() || !m_open; },
+            m_timeouts.replyMs);
+    if (m_socket->isEncrypted() && m_sslErrors.isEmpty())
+        return;
+    const QString text = m_sslErrors.isEmpty() ? kTlsFailed : certificateProblem(m_sslErrors, host);
+    closeConnection();
+    throw Error(text);
+}
+
+QString SmtpClient::certificateProblem(const QList<QSslError> &errors, const QString &host)
+{
+    const QString prefix = QStringLiteral("Certificado del servidor rechazado: ");
+    for (const QSslError &error : errors) {
+        switch (error.error()) {
+        case QSslError::HostNameMismatch:
+            return prefix + QStringLiteral("no es el de \"%1\"").arg(host);
+        case QSslError::CertificateExpired:
+            return prefix + QStringLiteral("ha caducado");
+        case QSslError::CertificateNotYetValid:
+            return prefix + QStringLiteral("aún no es válido");
+        case QSslError::CertificateRevoked:
+            return prefix + QStringLiteral("ha sido revocado");
+        case QSslError::SelfSignedCertificate:
+        case QSslError::SelfSignedCertificateInChain:
+        case QSslError::UnableToGetLocalIssuerCertificate:
+        case QSslError::UnableToGetIssuerCertificate:
+        case QSslError::UnableToVerifyFirstCertificate:
+        case QSslError::CertificateUntrusted:
+            return prefix + QStringLiteral("lo firma una autoridad desconocida");
+        default:
+            break;
+        }
+    }
+    return prefix + (errors.isEmpty() ? QString() : errors.first().errorString());
+}
+
+void SmtpClient::authenticate(const mail::Reply &ehlo, const ConnectionSettings &settings)
+{
+    if (!m_socket->isEncrypted()) {
+        quitAndClose();
+        throw Error(kAuthNeedsTls);
+    }
+    const QByteArrayList mechanisms = extensions(ehlo).value("AUTH");
+    const bool plain = mechanisms.contains("PLAIN");
+    if (!plain && !mechanisms.contains("LOGIN")) {
+        quitAndClose();
+        throw Error(kNoAuthMechanism);
+    }
+    emit authenticating();
+    QByteArray login = settings.login.toUtf8();
+    QByteArray password = settings.password.toUtf8();
+    QByteArray line;
+    mail::Reply reply;
+    if (plain) {
+        QByteArray credentials = '\0' + login + '\0' + password;
+        line = "AUTH PLAIN " + credentials.toBase64() + "\r\n";
+        wipe(credentials);
+        reply = command(line);
+    } else {
+        reply = command("AUTH LOGIN\r\n");
+        if (reply.code == 334) {
+            reply = command(login.toBase64() + "\r\n");
+            if (reply.code == 334) {
+                line = password.toBase64() + "\r\n";
+                reply = command(line);
+            }
+        }
+    }
+    wipe(line);
+    wipe(password);
+    if (reply.code == 235)
+        return;
+    if (reply.code == 535) {
+        quitAndClose();
+        throw Error(kAuthRefused);
+    }
+    endRefusedSession(reply);
 }
 
 mail::Reply SmtpClient::command(const QByteArray &line)

@@ -3,18 +3,23 @@
 #include "platform/Error.h"
 #include "platform/MailFormat.h"
 
+#include <QList>
 #include <QObject>
+#include <QSslCertificate>
+#include <QSslError>
 #include <QString>
 #include <memory>
 
 class QEventLoop;
 class QHostAddress;
-class QTcpSocket;
+class QSslSocket;
 
 namespace pulsara
 {
 
-// A plain SMTP client (HELO only: no extensions, authentication or TLS). Each operation waits
+// An SMTP client. With the default connection settings it speaks plain SMTP (HELO, no
+// extensions); security or authentication switch it to EHLO, STARTTLS or TLS from the start,
+// and AUTH PLAIN or LOGIN over TLS only. Each operation waits
 // for the server in a local event loop, so the windows keep working meanwhile, and reports
 // failure by throwing pulsara::Error with a text. One operation runs at a time: a call made
 // while another is waiting fails with an error and leaves the running one alone.
@@ -28,6 +33,17 @@ public:
         int connectMs = 30000; // host lookup and the TCP connection, each
         int replyMs = 60000;   // each reply of the server
         int quitMs = 5000;     // the reply to QUIT before the connection is closed anyway
+    };
+
+    // How the connection is made. The defaults give plain SMTP with HELO.
+    struct ConnectionSettings {
+        enum class Security { None, StartTls, Tls };
+        Security security = Security::None;
+        bool authenticate = false;
+        QString login;
+        QString password;
+        // Certificate authorities trusted besides the system's (a test's own authority).
+        QList<QSslCertificate> extraCaCertificates;
     };
 
     // The error texts of the client's own failures; a refusal carries the server's reply.
@@ -47,7 +63,15 @@ public:
     static const QString kConnectionClosed; // the server closed the connection
     static const QString kInvalidReply;     // the server sent something that is no reply
     static const QString kWriteFailed;
-    static const QString kDestroyed; // the client was deleted while waiting
+    static const QString kDestroyed;       // the client was deleted while waiting
+    static const QString kAuthNeedsTls;    // authentication asked for without TLS
+    static const QString kNoStartTls;      // STARTTLS asked for, the server does not offer it
+    static const QString kNoAuthMechanism; // neither AUTH PLAIN nor AUTH LOGIN offered
+    static const QString kAuthRefused;     // the server refused the login or the password
+    static const QString kTlsFailed;       // the TLS handshake failed, certificate aside
+
+    // What the user is told about a certificate that could not be verified.
+    static QString certificateProblem(const QList<QSslError> &errors, const QString &host);
 
     explicit SmtpClient(QObject *parent = nullptr);
     ~SmtpClient() override;
@@ -57,6 +81,11 @@ public:
 
     // Resolves the host, connects, reads the greeting and sends "HELO userId".
     void connectToHost(const QString &host, quint16 port, const QString &userId);
+    // The same with security and authentication: EHLO, then STARTTLS (or TLS from the
+    // start), the certificate checked against the trusted authorities and the host name,
+    // EHLO again, then AUTH. Authentication without TLS is refused before connecting.
+    void connectToHost(const QString &host, quint16 port, const QString &userId,
+                       const ConnectionSettings &settings);
     // True while a connection to the server is open (from the TCP connection on).
     bool isConnected() const { return m_open; }
     // Submits one message over the open connection.
@@ -75,6 +104,9 @@ signals:
     void failure();
     void success();
     void disconnected();
+    // The secure steps of a connect, before connected().
+    void securing();
+    void authenticating();
 
 private:
     class Busy;
@@ -89,6 +121,10 @@ private:
     [[noreturn]] void refuse(const mail::Reply &reply);
     // A refused greeting or HELO: QUIT (none after a 421), close, throw the reply.
     [[noreturn]] void endRefusedSession(const mail::Reply &reply);
+    void openExtendedSession(const QString &host, const QString &userId,
+                             const ConnectionSettings &settings);
+    void startTls(const QString &host, const ConnectionSettings &settings);
+    void authenticate(const mail::Reply &ehlo, const ConnectionSettings &settings);
     void resetTransaction();
     void quitAndClose();
     void closeConnection();
@@ -105,7 +141,8 @@ private:
     void onSocketDisconnected();
     void onBytesWritten();
 
-    QTcpSocket *m_socket;
+    QSslSocket *m_socket;
+    QList<QSslError> m_sslErrors;
     mail::ReplyParser m_parser;
     Timeouts m_timeouts;
     std::shared_ptr<bool> m_alive;

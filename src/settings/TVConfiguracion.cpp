@@ -14,7 +14,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
 
 namespace pulsara
@@ -40,7 +39,7 @@ TVConfiguracion::TVConfiguracion(TVPrincipal &principal)
     colores::pintarFondo(this, colores::kFondoInicial);
     crearControles();
     enlazar();
-    centrar();
+    controles::centrarEnPantalla(this, &m_principal);
     // A place kept from an earlier opening wins over the centre.
     FormPlacement1 = new FormPlacement(this, QStringLiteral("configuracion"));
     FormPlacement1->setObjectName(QStringLiteral("FormPlacement1"));
@@ -49,11 +48,7 @@ TVConfiguracion::TVConfiguracion(TVPrincipal &principal)
 void TVConfiguracion::crearControles()
 {
     // The bevel is only a frame drawn under the controls.
-    Bevel1 = new QFrame(this);
-    Bevel1->setObjectName(QStringLiteral("Bevel1"));
-    Bevel1->setFrameShape(QFrame::Box);
-    Bevel1->setFrameShadow(QFrame::Raised);
-    Bevel1->setGeometry(16, 8, 273, 105);
+    Bevel1 = controles::bisel(this, QRect(16, 8, 273, 105));
 
     auto etiqueta = [this](const char *nombre, const QString &texto, int x, int y) {
         return controles::etiqueta(this, nombre, texto, x, y);
@@ -78,14 +73,7 @@ void TVConfiguracion::crearControles()
 
     auto boton = [this](const char *nombre, const QString &texto, QStyle::StandardPixmap icono,
                         int x) {
-        auto *b = new QPushButton(QApplication::style()->standardIcon(icono), texto, this);
-        b->setObjectName(QLatin1String(nombre));
-        controles::negrita(b);
-        b->setGeometry(x, 120, 81, 25);
-        // Enter in a box presses nothing.
-        b->setAutoDefault(false);
-        b->setDefault(false);
-        return b;
+        return controles::botonDialogo(this, nombre, texto, icono, QRect(x, 120, 81, 25));
     };
     BitBtn1 = boton("BitBtn1", QStringLiteral("Aceptar"), QStyle::SP_DialogOkButton, 64);
     BitBtn2 = boton("BitBtn2", QStringLiteral("Cancelar"), QStyle::SP_DialogCancelButton, 160);
@@ -111,18 +99,6 @@ void TVConfiguracion::enlazar()
     foco->watch(ID, h(&TVConfiguracion::IDEnter), h(&TVConfiguracion::IDExit));
     foco->watch(Edit4, h(&TVConfiguracion::Edit4Enter), h(&TVConfiguracion::Edit4Exit));
     foco->watch(Edit5, h(&TVConfiguracion::Edit5Enter), h(&TVConfiguracion::Edit5Exit));
-}
-
-void TVConfiguracion::centrar()
-{
-    const QScreen *pantalla = m_principal.screen();
-    if (!pantalla)
-        pantalla = QGuiApplication::primaryScreen();
-    if (!pantalla)
-        return;
-    QRect r(QPoint(), size());
-    r.moveCenter(pantalla->availableGeometry().center());
-    move(r.topLeft());
 }
 
 bool TVConfiguracion::event(QEvent *e)

@@ -4,8 +4,13 @@
 #include "platform/TextEdits.h"
 #include "shell/Hints.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QPushButton>
+#include <QScreen>
 #include <QToolButton>
 
 namespace pulsara::controles
@@ -26,6 +31,40 @@ QLabel *etiqueta(QWidget *parent, const char *nombre, const QString &texto, int 
     l->move(x, y);
     l->adjustSize();
     return l;
+}
+
+QFrame *bisel(QWidget *parent, const QRect &lugar)
+{
+    auto *f = new QFrame(parent);
+    f->setObjectName(QStringLiteral("Bevel1"));
+    f->setFrameShape(QFrame::Box);
+    f->setFrameShadow(QFrame::Raised);
+    f->setGeometry(lugar);
+    return f;
+}
+
+QPushButton *botonDialogo(QWidget *parent, const char *nombre, const QString &texto,
+                          QStyle::StandardPixmap icono, const QRect &lugar)
+{
+    auto *b = new QPushButton(QApplication::style()->standardIcon(icono), texto, parent);
+    b->setObjectName(QLatin1String(nombre));
+    negrita(b);
+    b->setGeometry(lugar);
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    return b;
+}
+
+void centrarEnPantalla(QWidget *ventana, const QWidget *referencia)
+{
+    const QScreen *pantalla = referencia ? referencia->screen() : nullptr;
+    if (!pantalla)
+        pantalla = QGuiApplication::primaryScreen();
+    if (!pantalla)
+        return;
+    QRect r(QPoint(), ventana->size());
+    r.moveCenter(pantalla->availableGeometry().center());
+    ventana->move(r.topLeft());
 }
 
 QToolButton *botonBarra(QWidget *barra, const char *nombre, const QString &texto,

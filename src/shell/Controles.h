@@ -1,11 +1,15 @@
 #pragma once
 
 #include <QIcon>
+#include <QRect>
+#include <QStyle>
 #include <QString>
 #include <QStringList>
 
 class QChar;
 class QComboBox;
+class QFrame;
+class QPushButton;
 class QLabel;
 class QToolButton;
 class QWidget;
@@ -20,8 +24,17 @@ namespace pulsara::controles
 {
 
 void negrita(QWidget *control);
+// Places a window at the centre of the screen that the given window is on (the primary
+// screen when it is on none).
+void centrarEnPantalla(QWidget *ventana, const QWidget *junto);
 // A bold label at its place, sized to its text.
 QLabel *etiqueta(QWidget *parent, const char *nombre, const QString &texto, int x, int y);
+// A raised frame drawn under a dialog's controls.
+QFrame *bisel(QWidget *parent, const QRect &lugar);
+// A bold dialog button with a standard picture. It is never the default button, so Enter in
+// an edit box presses nothing.
+QPushButton *botonDialogo(QWidget *parent, const char *nombre, const QString &texto,
+                          QStyle::StandardPixmap icono, const QRect &lugar);
 // A bold toolbar button: text beside its picture (text alone without one), no focus, no
 // tooltip, its long hint in the status bar.
 QToolButton *botonBarra(QWidget *barra, const char *nombre, const QString &texto,

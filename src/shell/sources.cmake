@@ -2,6 +2,7 @@
 list(APPEND PULSARA_GUI_SOURCES
   src/shell/Colores.cpp
   src/shell/Controles.cpp
+  src/shell/Escritorio.cpp
   src/shell/FocusTracker.cpp
   src/shell/FormPlacement.cpp
   src/shell/HintTracker.cpp
@@ -9,5 +10,8 @@ list(APPEND PULSARA_GUI_SOURCES
   src/shell/Imagenes.cpp
   src/shell/TeclaIntro.cpp
   src/shell/Traducciones.cpp
+  src/shell/ImagenJpeg.cpp
   src/shell/TrayIcon.cpp
+  src/shell/TVAcerca.cpp
+  src/shell/TVPrincipalAyuda.cpp
 )

@@ -1,6 +1,7 @@
 # Tests of src/core
 pulsara_test(tst_operadores core/tst_operadores.cpp)
 pulsara_test(tst_principal core/tst_principal.cpp)
+pulsara_test(tst_lineaordenes core/tst_lineaordenes.cpp)
 
 # The real executable on a virtual screen, started in an empty folder.
 add_test(NAME smoke_executable

@@ -401,13 +401,14 @@ void TstVEmensajes::lugarGuardado()
     QPoint lugar;
     conVentana([&](TVEmensajes *v) {
         v->move(v->pos() + QPoint(17, 9));
-        lugar = v->pos();
+        // The place kept is the client area's.
+        lugar = v->geometry().topLeft();
     });
     QSettings ini(FormPlacement::fileName(), QSettings::IniFormat);
     ini.beginGroup(QStringLiteral("mensajes-almacenados"));
     QCOMPARE(ini.value(QStringLiteral("Left")).toInt(), lugar.x());
     QCOMPARE(ini.value(QStringLiteral("Top")).toInt(), lugar.y());
-    conVentana([&](TVEmensajes *v) { QCOMPARE(v->pos(), lugar); });
+    conVentana([&](TVEmensajes *v) { QCOMPARE(v->geometry().topLeft(), lugar); });
 }
 
 QTEST_MAIN(TstVEmensajes)

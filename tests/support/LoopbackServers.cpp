@@ -171,6 +171,14 @@ bool SmtpTestServer::start(const Options &options)
         args << QStringLiteral("--fault-nth") << QString::number(options.faultNth);
     if (options.slowDataMs > 0)
         args << QStringLiteral("--slow-data") << QString::number(options.slowDataMs);
+    if (!options.tls.isEmpty())
+        args << QStringLiteral("--tls") << options.tls << QStringLiteral("--cert")
+             << options.certFile << QStringLiteral("--key") << options.keyFile;
+    if (!options.user.isEmpty())
+        args << QStringLiteral("--user") << options.user << QStringLiteral("--password")
+             << options.password;
+    for (const QString &mechanism : options.excludeAuth)
+        args << QStringLiteral("--exclude-auth") << mechanism;
     return startScript(QStringLiteral("smtp_server.py"), args);
 }
 
@@ -185,9 +193,114 @@ QList<SmtpTestServer::Message> SmtpTestServer::messages() const
         message.rcptTos = toStringList(record.value(QLatin1String("rcpt_tos")));
         message.raw = fromBase64(record.value(QLatin1String("raw")));
         message.accepted = record.value(QLatin1String("accepted")).toBool();
+        message.tls = record.value(QLatin1String("tls")).toBool();
+        message.authLogin = record.value(QLatin1String("auth_login")).toString();
         out << message;
     }
     return out;
+}
+
+bool TestCertificates::openssl(const QStringList &arguments)
+{
+    QProcess process;
+    process.setWorkingDirectory(m_dir.path());
+    process.start(QStringLiteral("openssl"), arguments);
+    if (!process.waitForFinished(kStartMs) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
+        m_error = QStringLiteral("openssl %1: %2 %3")
+                      .arg(arguments.join(QLatin1Char(' ')), process.errorString(),
+                           QString::fromLocal8Bit(process.readAllStandardError()));
+        return false;
+    }
+    return true;
+}
+
+bool TestCertificates::makeAuthority(const QString &name)
+{
+    return openssl({QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                    QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+                    QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                    QStringLiteral("-keyout"), name + QStringLiteral(".key"),
+                    QStringLiteral("-out"), name + QStringLiteral(".crt"), QStringLiteral("-days"),
+                    QStringLiteral("2"), QStringLiteral("-subj"),
+                    QStringLiteral("/CN=Pulsara test authority ") + name, QStringLiteral("-addext"),
+                    QStringLiteral("basicConstraints=critical,CA:TRUE"), QStringLiteral("-addext"),
+                    QStringLiteral("keyUsage=critical,keyCertSign,cRLSign")});
+}
+
+bool TestCertificates::makeServer(const QString &name, const QString &authority,
+                                  const QString &altNames)
+{
+    QFile extensions(m_dir.filePath(name + QStringLiteral(".ext")));
+    if (!extensions.open(QIODevice::WriteOnly) ||
+        extensions.write("basicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n"
+                         "subjectAltName=" +
+                         altNames.toLatin1() + "\n") < 0) {
+        m_error = extensions.errorString();
+        return false;
+    }
+    extensions.close();
+    return openssl({QStringLiteral("req"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+                    QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"),
+                    QStringLiteral("-nodes"), QStringLiteral("-keyout"),
+                    name + QStringLiteral(".key"), QStringLiteral("-out"),
+                    name + QStringLiteral(".csr"), QStringLiteral("-subj"),
+                    QStringLiteral("/CN=") + name}) &&
+           openssl({QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"),
+                    name + QStringLiteral(".csr"), QStringLiteral("-CA"),
+                    authority + QStringLiteral(".crt"), QStringLiteral("-CAkey"),
+                    authority + QStringLiteral(".key"), QStringLiteral("-CAcreateserial"),
+                    QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-extfile"),
+                    name + QStringLiteral(".ext"), QStringLiteral("-out"),
+                    name + QStringLiteral(".crt")});
+}
+
+bool TestCertificates::create()
+{
+    if (!m_dir.isValid()) {
+        m_error = QStringLiteral("no temporary folder");
+        return false;
+    }
+    return makeAuthority(QStringLiteral("ca")) && makeAuthority(QStringLiteral("unknown-ca")) &&
+           makeServer(QStringLiteral("localhost"), QStringLiteral("ca"),
+                      QStringLiteral("DNS:localhost,IP:127.0.0.1")) &&
+           makeServer(QStringLiteral("other-host"), QStringLiteral("ca"),
+                      QStringLiteral("DNS:otro.example")) &&
+           makeServer(QStringLiteral("unknown"), QStringLiteral("unknown-ca"),
+                      QStringLiteral("DNS:localhost,IP:127.0.0.1"));
+}
+
+QList<QSslCertificate> TestCertificates::authority() const
+{
+    return QSslCertificate::fromPath(m_dir.filePath(QStringLiteral("ca.crt")));
+}
+
+namespace
+{
+
+QString serverName(TestCertificates::Server server)
+{
+    switch (server) {
+    case TestCertificates::Server::Localhost:
+        return QStringLiteral("localhost");
+    case TestCertificates::Server::OtherHost:
+        return QStringLiteral("other-host");
+    case TestCertificates::Server::UnknownAuthority:
+        break;
+    }
+    return QStringLiteral("unknown");
+}
+
+} // namespace
+
+QString TestCertificates::certFile(Server server) const
+{
+    return m_dir.filePath(serverName(server) + QStringLiteral(".crt"));
+}
+
+QString TestCertificates::keyFile(Server server) const
+{
+    return m_dir.filePath(serverName(server) + QStringLiteral(".key"));
 }
 
 bool ScriptedServer::start(const QStringList &steps)

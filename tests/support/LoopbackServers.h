@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPair>
 #include <QProcess>
+#include <QSslCertificate>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -73,6 +74,12 @@ public:
         QString reply421At;           // the same steps: answer 421 and close
         int faultNth = 0;             // the drop or 421 only the Nth time its step comes
         int slowDataMs = 0;           // the end of the data answered only after this wait
+        QString tls;                  // "starttls" (required) or "implicit"; empty: plain
+        QString certFile;             // the server's certificate and key, with tls
+        QString keyFile;
+        QString user; // with a user, authentication is required
+        QString password;
+        QStringList excludeAuth; // mechanisms not offered: "PLAIN", "LOGIN"
     };
     struct Message {
         int session = 0;
@@ -81,11 +88,36 @@ public:
         QStringList rcptTos;
         QByteArray raw; // as received, dot-stuffing removed
         bool accepted = false;
+        bool tls = false;  // the message came over TLS
+        QString authLogin; // the login the session authenticated with
     };
 
     bool start(const Options &options);
     bool start() { return start(Options()); }
     QList<Message> messages() const;
+};
+
+// A certificate authority made with openssl in a temporary folder, for the tests to trust,
+// and server certificates: for "localhost" signed by it, for another host name signed by
+// it, and for "localhost" signed by an authority nobody trusts.
+class TestCertificates
+{
+public:
+    enum class Server { Localhost, OtherHost, UnknownAuthority };
+
+    bool create();
+    QString errorText() const { return m_error; }
+    QList<QSslCertificate> authority() const;
+    QString certFile(Server server) const;
+    QString keyFile(Server server) const;
+
+private:
+    bool openssl(const QStringList &arguments);
+    bool makeAuthority(const QString &name);
+    bool makeServer(const QString &name, const QString &authority, const QString &altNames);
+
+    QTemporaryDir m_dir;
+    QString m_error;
 };
 
 // scripted_server.py: plays fixed steps ("send:TEXT", "trickle:TEXT", "read", "close") on

@@ -17,14 +17,23 @@ Behaviour:
                        session (default: every time)
   --slow-data MS       answer the end of the data only after MS milliseconds
 STEP is one of HELO, MAIL, RCPT, DATA (the command), DOT (the end of the data), RSET, QUIT.
+
+Security (EHLO sessions):
+  --tls starttls|implicit --cert FILE --key FILE   STARTTLS required before anything else, or
+                                                   TLS from the first byte
+  --user NAME --password TEXT   authentication required; AUTH offered over TLS only
+  --exclude-auth MECH           do not offer that mechanism (PLAIN or LOGIN)
+Each AUTH attempt is recorded as {"type": "auth", "session": n, "mechanism": ..., "login": ...,
+"password": ..., "ok": bool}; messages then also carry "tls" (bool) and "auth_login".
 """
 import argparse
 import asyncio
 import collections
 import itertools
+import ssl
 import sys
 
-from aiosmtpd.smtp import SMTP
+from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
 
 from recording import Recorder, b64
 
@@ -50,7 +59,11 @@ class Handler:
         self.recorder.write(type="message", session=server.session_number,
                             helo=session.host_name, mail_from=envelope.mail_from,
                             rcpt_tos=list(envelope.rcpt_tos),
-                            raw=b64(envelope.original_content), accepted=accepted)
+                            raw=b64(envelope.original_content), accepted=accepted,
+                            tls=server.transport.get_extra_info("sslcontext") is not None
+                            or session.ssl is not None,
+                            auth_login=session.auth_data.login.decode("utf-8", "replace")
+                            if isinstance(session.auth_data, LoginPassword) else None)
         if await server.fault("DOT", due):
             return "250 OK"  # never reaches the client: the connection is closed
         if self.options.slow_data:
@@ -64,8 +77,16 @@ class RecordingSMTP(SMTP):
     sessions = itertools.count(1)
     comings = collections.Counter()  # how often each faulty step came, over every session
 
-    def __init__(self, handler, options, recorder):
-        super().__init__(handler, hostname="loopback.test", ident="loopback test server")
+    def __init__(self, handler, options, recorder, context):
+        security = {}
+        if options.tls == "starttls":
+            security.update(tls_context=context, require_starttls=True)
+        if options.user is not None:
+            security.update(auth_required=True, auth_require_tls=options.tls != "implicit",
+                            authenticator=self.authenticate,
+                            auth_exclude_mechanism=options.exclude_auth)
+        super().__init__(handler, hostname="loopback.test", ident="loopback test server",
+                         **security)
         self.options = options
         self.recorder = recorder
         self.session_number = next(RecordingSMTP.sessions)
@@ -77,6 +98,15 @@ class RecordingSMTP(SMTP):
     def data_received(self, data):
         self.recorder.write(type="wire", session=self.session_number, data=b64(data))
         super().data_received(data)
+
+    def authenticate(self, server, session, envelope, mechanism, auth_data):
+        ok = isinstance(auth_data, LoginPassword) \
+            and auth_data.login.decode("utf-8") == self.options.user \
+            and auth_data.password.decode("utf-8") == self.options.password
+        self.recorder.write(type="auth", session=self.session_number, mechanism=mechanism,
+                            login=auth_data.login.decode("utf-8", "replace"),
+                            password=auth_data.password.decode("utf-8", "replace"), ok=ok)
+        return AuthResult(success=ok, handled=False, auth_data=auth_data)
 
     def fault_due(self, step):
         """Whether the drop or the 421 set for STEP happens at this coming of it."""
@@ -126,8 +156,13 @@ async def serve(options):
     recorder = Recorder(options.record)
     handler = Handler(options, recorder)
     loop = asyncio.get_running_loop()
-    server = await loop.create_server(lambda: RecordingSMTP(handler, options, recorder),
-                                      "127.0.0.1", 0)
+    context = None
+    if options.tls:
+        context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+        context.load_cert_chain(options.cert, options.key)
+    server = await loop.create_server(
+        lambda: RecordingSMTP(handler, options, recorder, context), "127.0.0.1", 0,
+        ssl=context if options.tls == "implicit" else None)
     print(server.sockets[0].getsockname()[1], flush=True)
     await loop.run_in_executor(None, sys.stdin.buffer.read)
     server.close()
@@ -143,6 +178,12 @@ def main():
     parser.add_argument("--reply421-at", choices=steps)
     parser.add_argument("--fault-nth", type=int, default=0)
     parser.add_argument("--slow-data", type=int, default=0)
+    parser.add_argument("--tls", choices=["starttls", "implicit"])
+    parser.add_argument("--cert")
+    parser.add_argument("--key")
+    parser.add_argument("--user")
+    parser.add_argument("--password")
+    parser.add_argument("--exclude-auth", action="append", default=[])
     asyncio.run(serve(parser.parse_args()))
 
 

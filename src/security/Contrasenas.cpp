@@ -1,0 +1,182 @@
+#include "security/Contrasenas.h"
+
+#include "shell/Colores.h"
+#include "shell/Controles.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QStyle>
+#include <QTimer>
+#include <memory>
+#include <qt6keychain/keychain.h>
+
+namespace pulsara
+{
+
+namespace
+{
+
+const QString kServicio = QStringLiteral("Pulsara");
+
+// Runs a keyring job to its end in a local event loop, at most kEsperaLlaveroMs. The job
+// deletes itself when it finishes, even after the wait was given up.
+bool esperar(QKeychain::Job *job)
+{
+    struct Fin {
+        bool hecho = false;
+        bool bien = false;
+    };
+    const auto fin = std::make_shared<Fin>();
+    QEventLoop bucle;
+    QPointer<QEventLoop> guardia(&bucle);
+    QObject::connect(job, &QKeychain::Job::finished, job, [fin, guardia](QKeychain::Job *j) {
+        fin->hecho = true;
+        fin->bien = j->error() == QKeychain::NoError;
+        if (guardia)
+            guardia->quit();
+    });
+    job->setAutoDelete(true);
+    // Never a plain-text copy where no keyring answers.
+    job->setInsecureFallback(false);
+    job->start();
+    if (!fin->hecho) {
+        QTimer::singleShot(Contrasenas::kEsperaLlaveroMs, &bucle, &QEventLoop::quit);
+        bucle.exec();
+    }
+    return fin->hecho && fin->bien;
+}
+
+} // namespace
+
+DialogoContrasena::DialogoContrasena(QWidget *parent, const QString &login, const QString &servidor,
+                                     qint32 color)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("VContrasena"));
+    setWindowTitle(QStringLiteral("Contraseña"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setModal(true);
+    colores::pintarFondo(this, color);
+
+    Label1 = controles::etiqueta(
+        this, "Label1", QStringLiteral("Contraseña de %1 en %2").arg(login, servidor), 16, 12);
+    // A very long login or server name is cut in the middle rather than widen the window.
+    constexpr int kMaximo = 560;
+    if (Label1->width() > kMaximo) {
+        Label1->setText(Label1->fontMetrics().elidedText(Label1->text(), Qt::ElideMiddle, kMaximo));
+        Label1->adjustSize();
+    }
+    Clave = new QLineEdit(this);
+    Clave->setObjectName(QStringLiteral("Clave"));
+    Clave->setEchoMode(QLineEdit::Password);
+    Label1->setBuddy(Clave);
+
+    auto boton = [this](const char *nombre, const QString &texto, QStyle::StandardPixmap icono) {
+        auto *b = new QPushButton(QApplication::style()->standardIcon(icono), texto, this);
+        b->setObjectName(QLatin1String(nombre));
+        controles::negrita(b);
+        return b;
+    };
+    BitBtn1 = boton("BitBtn1", QStringLiteral("Aceptar"), QStyle::SP_DialogOkButton);
+    BitBtn2 = boton("BitBtn2", QStringLiteral("Cancelar"), QStyle::SP_DialogCancelButton);
+    BitBtn1->setDefault(true);
+    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+
+    // The field takes the width of the text above it, at least the settings' box width.
+    const int ancho = std::max(242, Label1->width());
+    Clave->setGeometry(16, 30, ancho, 21);
+    const int centro = 16 + ancho / 2;
+    BitBtn1->setGeometry(centro - 85, 62, 81, 25);
+    BitBtn2->setGeometry(centro + 4, 62, 81, 25);
+    setFixedSize(ancho + 32, 96);
+    Clave->setFocus();
+}
+
+Contrasenas::Contrasenas(QObject *parent) : QObject(parent) {}
+
+QString Contrasenas::clave(const QString &servidor, const QString &login)
+{
+    return login + QLatin1Char('@') + servidor;
+}
+
+std::optional<QString> Contrasenas::leerLlavero(const QString &cuenta)
+{
+    auto *job = new QKeychain::ReadPasswordJob(kServicio);
+    job->setKey(cuenta);
+    // The job is gone once it finished: take the text in its own signal.
+    auto texto = std::make_shared<QString>();
+    connect(job, &QKeychain::Job::finished, job, [texto](QKeychain::Job *j) {
+        if (j->error() == QKeychain::NoError)
+            *texto = static_cast<QKeychain::ReadPasswordJob *>(j)->textData();
+    });
+    if (!esperar(job) || texto->isEmpty())
+        return std::nullopt;
+    return *texto;
+}
+
+bool Contrasenas::grabarLlavero(const QString &cuenta, const QString &contrasena)
+{
+    auto *job = new QKeychain::WritePasswordJob(kServicio);
+    job->setKey(cuenta);
+    job->setTextData(contrasena);
+    return esperar(job);
+}
+
+void Contrasenas::quitarDelLlavero(const QString &servidor, const QString &login)
+{
+    auto *job = new QKeychain::DeletePasswordJob(kServicio);
+    job->setKey(clave(servidor, login));
+    esperar(job);
+}
+
+std::optional<QString> Contrasenas::obtener(QWidget *ventana, qint32 color, const QString &servidor,
+                                            const QString &login, bool recordar)
+{
+    const QString cuenta = clave(servidor, login);
+    if (m_memoria.contains(cuenta))
+        return m_memoria.value(cuenta);
+    if (recordar && !m_llaveroRechazado.contains(cuenta)) {
+        if (const std::optional<QString> guardada = leerLlavero(cuenta)) {
+            m_memoria.insert(cuenta, *guardada);
+            return guardada;
+        }
+    }
+    DialogoContrasena dialogo(ventana, login, servidor, color);
+    if (dialogo.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const QString contrasena = dialogo.Clave->text();
+    dialogo.Clave->clear();
+    m_memoria.insert(cuenta, contrasena);
+    if (recordar && grabarLlavero(cuenta, contrasena))
+        m_llaveroRechazado.remove(cuenta);
+    return contrasena;
+}
+
+bool Contrasenas::poner(const QString &servidor, const QString &login, const QString &contrasena,
+                        bool recordar)
+{
+    const QString cuenta = clave(servidor, login);
+    m_memoria.insert(cuenta, contrasena);
+    if (!recordar)
+        return true;
+    if (!grabarLlavero(cuenta, contrasena))
+        return false;
+    m_llaveroRechazado.remove(cuenta);
+    return true;
+}
+
+void Contrasenas::rechazada(const QString &servidor, const QString &login)
+{
+    const QString cuenta = clave(servidor, login);
+    m_memoria.remove(cuenta);
+    m_llaveroRechazado.insert(cuenta);
+}
+
+} // namespace pulsara

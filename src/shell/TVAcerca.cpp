@@ -1,0 +1,215 @@
+#include "shell/TVAcerca.h"
+
+#include "core/TVPrincipal.h"
+#include "platform/HandlerGuard.h"
+#include "shell/Colores.h"
+#include "shell/Controles.h"
+#include "shell/Escritorio.h"
+#include "shell/ImagenJpeg.h"
+
+#include <QEnterEvent>
+#include <QFrame>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QUrl>
+
+namespace pulsara
+{
+
+namespace
+{
+
+// Fonts of the box by pixel height, on the application's sans-serif.
+QFont fuente(const QWidget *control, int pixeles, bool negrita)
+{
+    QFont f = control->font();
+    f.setPixelSize(pixeles);
+    f.setBold(negrita);
+    return f;
+}
+
+} // namespace
+
+Etiqueta3D::Etiqueta3D(QWidget *parent, const QString &texto) : QWidget(parent), m_texto(texto)
+{
+    setAccessibleName(texto);
+}
+
+void Etiqueta3D::paintEvent(QPaintEvent *)
+{
+    QPainter pintor(this);
+    pintor.setFont(font());
+    // The text itself sits one pixel in, so the highlight has room above and to the left.
+    const QRect caja = rect().adjusted(1, 1, -1, -1);
+    const int banderas = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine;
+    pintor.setPen(Qt::white);
+    pintor.drawText(caja.translated(-1, -1), banderas, m_texto);
+    pintor.setPen(Qt::black);
+    pintor.drawText(caja.translated(1, 1), banderas, m_texto);
+    pintor.setPen(QColor(128, 128, 128));
+    pintor.drawText(caja, banderas, m_texto);
+}
+
+EtiquetaSensible::EtiquetaSensible(QWidget *parent, const QString &texto)
+    : QLabel(texto, parent), m_normal(palette().color(QPalette::WindowText))
+{
+}
+
+void EtiquetaSensible::colorear(const QColor &color)
+{
+    QPalette p = palette();
+    p.setColor(QPalette::WindowText, color);
+    setPalette(p);
+}
+
+void EtiquetaSensible::enterEvent(QEnterEvent *event)
+{
+    if (!m_pulsada)
+        colorear(Qt::blue);
+    QLabel::enterEvent(event);
+}
+
+void EtiquetaSensible::leaveEvent(QEvent *event)
+{
+    if (!m_pulsada)
+        colorear(m_normal);
+    QLabel::leaveEvent(event);
+}
+
+void EtiquetaSensible::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        m_pulsada = true;
+        colorear(Qt::red);
+    }
+    QLabel::mouseReleaseEvent(event);
+}
+
+namespace
+{
+QString &rutaImagenDePrueba()
+{
+    static QString ruta;
+    return ruta;
+}
+} // namespace
+
+QString TVAcerca::imagen()
+{
+    const QString &prueba = rutaImagenDePrueba();
+    return prueba.isEmpty() ? QStringLiteral(":/acerca/pulsara.jpg") : prueba;
+}
+
+void TVAcerca::usarImagenParaPruebas(const QString &ruta)
+{
+    rutaImagenDePrueba() = ruta;
+}
+
+TVAcerca::TVAcerca(TVPrincipal &principal) : QDialog(&principal), m_principal(principal)
+{
+    setObjectName(QStringLiteral("VAcerca"));
+    setWindowTitle(QStringLiteral("Acerca de..."));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedSize(kAncho, kAlto);
+    colores::pintarFondo(this, colores::kFondoInicial);
+    crearControles();
+    controles::centrarEnPantalla(this, &m_principal);
+}
+
+void TVAcerca::crearControles()
+{
+    Bevel2 = new QFrame(this);
+    Bevel2->setObjectName(QStringLiteral("Bevel2"));
+    Bevel2->setFrameShape(QFrame::Box);
+    Bevel2->setFrameShadow(QFrame::Sunken);
+    Bevel2->setGeometry(16, 16, 337, 121);
+
+    Bevel1 = new QFrame(this);
+    Bevel1->setObjectName(QStringLiteral("Bevel1"));
+    Bevel1->setFrameShape(QFrame::Panel);
+    Bevel1->setFrameShadow(QFrame::Sunken);
+    Bevel1->setLineWidth(1);
+    Bevel1->setGeometry(8, 8, 353, 137);
+
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(24, 24, 73, 105);
+    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // A picture that cannot be decoded leaves its place empty.
+    const QImage dibujo = jpeg::cargar(imagen());
+    if (!dibujo.isNull())
+        Image1->setPixmap(QPixmap::fromImage(dibujo));
+
+    Label3D1 = new Etiqueta3D(this, QStringLiteral("Pulsara"));
+    Label3D1->setObjectName(QStringLiteral("Label3D1"));
+    Label3D1->setFont(fuente(this, 16, false));
+    Label3D1->setGeometry(112, 24, 232, 22);
+
+    MMLabel1 = new EtiquetaSensible(this, kAutor);
+    MMLabel1->setObjectName(QStringLiteral("MMLabel1"));
+    MMLabel1->setFont(fuente(this, 13, true));
+    MMLabel1->setGeometry(152, 80, 193, 16);
+
+    Label1 = new QLabel(QStringLiteral("Realizado por:"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setFont(fuente(this, 13, true));
+    Label1->setGeometry(112, 56, 103, 16);
+
+    Label2 = new QLabel(QStringLiteral("Correo Electronico : ") + kCorreoContacto, this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setFont(fuente(this, 11, true));
+    Label2->setGeometry(112, 104, 221, 13);
+    Label2->installEventFilter(this);
+
+    Label3D2 = new Etiqueta3D(this, QStringLiteral("Version : 4.5"));
+    Label3D2->setObjectName(QStringLiteral("Label3D2"));
+    Label3D2->setFont(fuente(this, 11, false));
+    Label3D2->setGeometry(280, 56, 61, 15);
+
+    for (QLabel *etiqueta : {static_cast<QLabel *>(MMLabel1), Label1, Label2})
+        etiqueta->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    // The places were measured for a narrower font: a text that does not fit its place
+    // takes the room it needs to the right, inside the inner frame.
+    ensanchar(Label2, Label2->text(), 0);
+    ensanchar(Label3D2, Label3D2->text(), 2);
+}
+
+void TVAcerca::ensanchar(QWidget *control, const QString &texto, int margen)
+{
+    const int ancho = control->fontMetrics().horizontalAdvance(texto) + margen;
+    if (ancho > control->width())
+        control->resize(ancho, control->height());
+}
+
+bool TVAcerca::event(QEvent *e)
+{
+    if (e->type() == QEvent::WindowActivate)
+        runHandler(this, [this] { FormActivate(); });
+    return QDialog::event(e);
+}
+
+bool TVAcerca::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == Label2 && e->type() == QEvent::MouseButtonRelease) {
+        const auto *raton = static_cast<QMouseEvent *>(e);
+        if (raton->button() == Qt::LeftButton &&
+            Label2->rect().contains(raton->position().toPoint()))
+            runHandler(this, [this] { Label2Click(); });
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
+void TVAcerca::FormActivate()
+{
+    colores::pintarFondo(this, m_principal.color());
+}
+
+void TVAcerca::Label2Click()
+{
+    abrir_fichero(QUrl(QStringLiteral("mailto:") + kCorreoContacto));
+}
+
+} // namespace pulsara

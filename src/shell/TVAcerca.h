@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QDialog>
+#include <QLabel>
+#include <QLatin1String>
+
+class QFrame;
+
+namespace pulsara
+{
+
+class TVPrincipal;
+
+// Who made the program and where to write to them: the about box shows both, and the
+// contact line opens a new mail to the same address.
+inline constexpr QLatin1String kAutor("Equipo Pulsara");
+inline constexpr QLatin1String kCorreoContacto("pulsara@example.org");
+
+// Raised text: the text in its own colour over a white highlight one pixel up and to the
+// left and a black shadow one pixel down and to the right.
+class Etiqueta3D : public QWidget
+{
+    Q_OBJECT
+public:
+    Etiqueta3D(QWidget *parent, const QString &texto);
+    QString text() const { return m_texto; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_texto;
+};
+
+// A label that turns blue while the pointer is over it and red once clicked; red stays
+// for the life of the label.
+class EtiquetaSensible : public QLabel
+{
+    Q_OBJECT
+public:
+    EtiquetaSensible(QWidget *parent, const QString &texto);
+    bool pulsada() const { return m_pulsada; }
+
+protected:
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void colorear(const QColor &color);
+    QColor m_normal;
+    bool m_pulsada = false;
+};
+
+// The about box: the program's name and version, its picture, its author and the contact
+// address. A fresh box is made for each opening; it releases itself when closed.
+class TVAcerca : public QDialog
+{
+    Q_OBJECT
+public:
+    static constexpr int kAncho = 373;
+    static constexpr int kAlto = 154;
+    // The picture, drawn unscaled from the top-left corner of its place; tests give
+    // another file (an empty path restores the program's own).
+    static QString imagen();
+    static void usarImagenParaPruebas(const QString &ruta);
+
+    explicit TVAcerca(TVPrincipal &principal);
+
+    // Controls, from the back to the front.
+    QFrame *Bevel2;
+    QFrame *Bevel1;
+    QLabel *Image1;
+    Etiqueta3D *Label3D1;
+    EtiquetaSensible *MMLabel1;
+    QLabel *Label1;
+    QLabel *Label2;
+    Etiqueta3D *Label3D2;
+
+    // Handlers.
+    void FormActivate();
+    void Label2Click();
+
+protected:
+    bool event(QEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
+
+private:
+    void crearControles();
+    static void ensanchar(QWidget *control, const QString &texto, int margen);
+
+    TVPrincipal &m_principal;
+};
+
+} // namespace pulsara
