@@ -2,12 +2,17 @@
 // book window's grid: in a new window (fill) and again in the same one (refill). The save
 // includes flushing the file to disk. Run on demand:
 //   cmake --build build --target bench_listin && ./build/bench/bench_listin
+// With arguments it times one operation in a fresh process and prints milliseconds, for
+// bench_start to set beside plain reads and writes of the same bytes:
+//   bench_listin load FILE        one load of FILE
+//   bench_listin save FILE OUT    one load of FILE (not timed), then one save to OUT
 #include "core/Programa.h"
 #include "phonebook/Listin.h"
 #include "phonebook/TVLista.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QString>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -44,8 +49,32 @@ TEntrada entradaDePrueba(int i)
 
 } // namespace
 
+// One load, or one save after an untimed load, in this fresh process.
+int unaOperacion(const QString &que, const QString &fichero, const QString &salida)
+{
+    Listin l;
+    QElapsedTimer t;
+    if (que == QLatin1String("load")) {
+        t.start();
+        l.cargar(fichero);
+    } else if (que == QLatin1String("save") && !salida.isEmpty()) {
+        l.cargar(fichero);
+        t.start();
+        l.salvar(salida);
+    } else {
+        std::fprintf(stderr, "usage: bench_listin [load FILE | save FILE OUT]\n");
+        return 2;
+    }
+    const double ms = t.nsecsElapsed() / 1e6;
+    std::printf("%.3f %d\n", ms, l.cuenta());
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
+    if (argc >= 3)
+        return unaOperacion(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]),
+                            argc >= 4 ? QString::fromLocal8Bit(argv[3]) : QString());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const size_t enteros = size / size_t(listin::kTamRegistro);
     if (size_t(listin.cuenta()) != enteros || fallo != (size % size_t(listin::kTamRegistro) != 0))
         abort();
-    for (const TEntrada &e : listin.entradas()) {
+    for (int n = 1; n <= listin.cuenta(); ++n) {
+        const TEntrada e = listin.entrada(n);
         if (e.nombre.size() > TEntrada::kCapacidad || e.destino.size() > TEntrada::kCapacidad ||
             e.compania.size() > TEntrada::kCapacidad)
             abort();

@@ -17,9 +17,6 @@ TVModulos::TVModulos(TVPrincipal &principal) : QObject(&principal), m_principal(
     for (int i = 0; i < imagenes::kCuenta; ++i)
         Imagenes.append(imagenes::imagen(i));
 
-    Color = new QColorDialog(Qt::black, &principal);
-    Color->setObjectName(QStringLiteral("Color"));
-
     Timer.setObjectName(QStringLiteral("Timer"));
     Timer.setInterval(timing::ms(timing::kRotationMs));
     connect(&Timer, &QTimer::timeout, this,
@@ -63,6 +60,15 @@ void TVModulos::TimerTimer()
                                  QStringLiteral("Mensaje para ") + m_principal.nombre_destinatario);
         timerTag = 0;
     }
+}
+
+QColorDialog *TVModulos::color()
+{
+    if (!Color) {
+        Color = new QColorDialog(Qt::black, &m_principal);
+        Color->setObjectName(QStringLiteral("Color"));
+    }
+    return Color;
 }
 
 bool TVModulos::conectado() const

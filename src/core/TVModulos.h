@@ -32,8 +32,9 @@ public:
 
     QList<QIcon> Imagenes;
     // One colour dialog for the whole run. It opens at the colour last accepted in it, black
-    // before any: a colour picked and then cancelled is forgotten.
-    QColorDialog *Color;
+    // before any: a colour picked and then cancelled is forgotten. Made the first time it is
+    // asked for: it costs the start-up a good part of its time.
+    QColorDialog *color();
     QColor colorAceptado = Qt::black;
 
     // The mail connection and its outgoing mail record.
@@ -68,6 +69,7 @@ public:
     void SMTPAuthenticating();
 
 private:
+    QColorDialog *Color = nullptr;
     quint16 m_puertoPruebas = 0;
     TVPrincipal &m_principal;
 };

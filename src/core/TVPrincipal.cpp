@@ -387,7 +387,7 @@ void TVPrincipal::StatusBarHint(const QString &hint)
 
 void TVPrincipal::ColorFondo1Click()
 {
-    QColorDialog *dialogo = m_modulos ? m_modulos->Color : nullptr;
+    QColorDialog *dialogo = m_modulos ? m_modulos->color() : nullptr;
     if (!dialogo)
         return;
     dialogo->setCurrentColor(m_modulos->colorAceptado);

@@ -143,7 +143,7 @@ void TVDetalles::FormActivate()
     if (n != 0) {
         setWindowTitle(QStringLiteral("Modificar Datos"));
         if (n >= 1 && n <= listin.cuenta()) {
-            const TEntrada &e = listin.entrada(n);
+            const TEntrada e = listin.entrada(n);
             Edit1->setText(e.nombre);
             Edit2->setText(e.destino);
             combo->setEditText(e.compania);
@@ -170,7 +170,7 @@ void TVDetalles::BitBtn1Click()
     if (n == 0)
         listin.insertar_entrada(entrada);
     else if (n >= 1 && n <= listin.cuenta())
-        listin.entrada(n) = entrada;
+        listin.cambiar(n, entrada);
 }
 
 void TVDetalles::FormClose()

@@ -17,7 +17,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -28,27 +27,101 @@ namespace pulsara
 namespace
 {
 
-// The width is held; the height may change. Designed for an outer size of 386 by 275.
-constexpr int kAncho = 386;
+// The inner width is held; the height may change. Designed for an outer size of 386 by 275
+// with a sizing frame of 4 pixels on each side.
+constexpr int kAncho = 378;
 constexpr int kAlto = 249;
 constexpr int kAltoFila = 20;
 
 const QString kTituloNombre = QStringLiteral("Nombre");
 const QString kTituloCompania = QStringLiteral("Compañia");
 
-void ponerCelda(QTableWidget *grid, int fila, int columna, const QString &texto)
+} // namespace
+
+// ---------------------------------------------------------------- ModeloListin
+
+ModeloListin::ModeloListin(const Listin &listin, QObject *parent)
+    : QAbstractTableModel(parent), m_listin(listin), m_titulos{kTituloNombre, kTituloCompania}
 {
-    QTableWidgetItem *item = grid->item(fila, columna);
-    if (!item) {
-        item = new QTableWidgetItem(texto);
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        grid->setItem(fila, columna, item);
-    } else if (item->text() != texto) {
-        item->setText(texto);
-    }
 }
 
-} // namespace
+int ModeloListin::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_filas;
+}
+
+int ModeloListin::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : 2;
+}
+
+QVariant ModeloListin::data(const QModelIndex &index, int role) const
+{
+    if (role != Qt::DisplayRole || !index.isValid())
+        return QVariant();
+    const int n = index.row() + 1;
+    if (n > m_listin.cuenta())
+        return QString();
+    return index.column() == 0 ? m_listin.nombre(n) : m_listin.compania(n);
+}
+
+QVariant ModeloListin::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 2)
+        return m_titulos[section];
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+Qt::ItemFlags ModeloListin::flags(const QModelIndex &index) const
+{
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
+void ModeloListin::ponerTitulos(const QString &nombre, const QString &compania)
+{
+    if (m_titulos[0] == nombre && m_titulos[1] == compania)
+        return;
+    m_titulos[0] = nombre;
+    m_titulos[1] = compania;
+    emit headerDataChanged(Qt::Horizontal, 0, 1);
+}
+
+void ModeloListin::recargar()
+{
+    // Rows come and go at the end, as when a grid's row count is set; the rest are read
+    // again when drawn. The views keep what they know of the rows that stay.
+    const int filas = std::max(1, m_listin.cuenta());
+    if (filas > m_filas) {
+        beginInsertRows(QModelIndex(), m_filas, filas - 1);
+        m_filas = filas;
+        endInsertRows();
+    } else if (filas < m_filas) {
+        beginRemoveRows(QModelIndex(), filas, m_filas - 1);
+        m_filas = filas;
+        endRemoveRows();
+    }
+    emit dataChanged(index(0, 0), index(m_filas - 1, 1), {Qt::DisplayRole});
+}
+
+// ---------------------------------------------------------------- Rejilla
+
+int Rejilla::rowCount() const
+{
+    return model() ? model()->rowCount() : 0;
+}
+
+int Rejilla::currentRow() const
+{
+    return currentIndex().row();
+}
+
+void Rejilla::setCurrentCell(int row, int column)
+{
+    if (model())
+        setCurrentIndex(model()->index(row, column));
+}
+
+// ---------------------------------------------------------------- TVLista
 
 TVLista::TVLista(TVPrincipal &principal, QWidget *parent) : QDialog(parent), m_principal(principal)
 {
@@ -64,7 +137,14 @@ TVLista::TVLista(TVPrincipal &principal, QWidget *parent) : QDialog(parent), m_p
     new FormPlacement(this, QStringLiteral("listin"));
     // Ready before the first activation, which does the same again.
     colores::pintarFondo(this, m_principal.color());
+    // The grid is filled when the window is shown: the one made at start-up never is.
+    ponerComandos();
+}
+
+void TVLista::showEvent(QShowEvent *event)
+{
     actualizar();
+    QDialog::showEvent(event);
 }
 
 void TVLista::crearControles()
@@ -92,14 +172,14 @@ void TVLista::crearControles()
     DBoton3 =
         boton("DBoton3", QStringLiteral("Borrar"), QStringLiteral("|Borrar entrada"), 7, 257, 120);
 
-    Direcciones = new QTableWidget(this);
+    // The grid reads the phone book itself: nothing is made per row or cell.
+    Direcciones = new Rejilla(this);
     Direcciones->setObjectName(QStringLiteral("Direcciones"));
     QFont fuente = Direcciones->font();
     fuente.setPixelSize(13);
     Direcciones->setFont(fuente);
-    Direcciones->setColumnCount(2);
-    Direcciones->setRowCount(1);
-    Direcciones->setHorizontalHeaderLabels({kTituloNombre, kTituloCompania});
+    Modelo = new ModeloListin(m_principal.listin(), this);
+    Direcciones->setModel(Modelo);
     QHeaderView *titulos = Direcciones->horizontalHeader();
     titulos->setFixedHeight(kAltoFila);
     titulos->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -174,31 +254,18 @@ int TVLista::filaActual() const
 
 void TVLista::actualizar()
 {
-    const Listin &listin = m_principal.listin();
-    const int cuenta = listin.cuenta();
     const int filaAntes = Direcciones->currentRow();
-
-    Direcciones->setUpdatesEnabled(false);
-    if (cuenta == 0) {
-        Direcciones->setRowCount(1);
-        ponerCelda(Direcciones, 0, 0, QString());
-        ponerCelda(Direcciones, 0, 1, QString());
-    } else {
-        Direcciones->setRowCount(cuenta);
-        int fila = 0;
-        for (const TEntrada &e : listin.entradas()) {
-            ponerCelda(Direcciones, fila, 0, e.nombre);
-            ponerCelda(Direcciones, fila, 1, e.compania);
-            ++fila;
-        }
-    }
+    Modelo->recargar();
     // The current row keeps its number while it exists.
     const int fila = qBound(0, filaAntes, Direcciones->rowCount() - 1);
-    if (Direcciones->currentRow() != fila || Direcciones->currentColumn() < 0)
+    if (Direcciones->currentRow() != fila)
         Direcciones->setCurrentCell(fila, 0);
-    Direcciones->setUpdatesEnabled(true);
+    ponerComandos();
+}
 
-    const bool hay = cuenta > 0;
+void TVLista::ponerComandos()
+{
+    const bool hay = !m_principal.listin().vacio();
     DBoton2->setEnabled(hay);
     DBoton3->setEnabled(hay);
     Editar1->setEnabled(hay);
@@ -208,7 +275,7 @@ void TVLista::actualizar()
 void TVLista::FormActivate()
 {
     colores::pintarFondo(this, m_principal.color());
-    Direcciones->setHorizontalHeaderLabels({kTituloNombre, kTituloCompania});
+    Modelo->ponerTitulos(kTituloNombre, kTituloCompania);
     actualizar();
 }
 
@@ -221,8 +288,7 @@ void TVLista::seleccionar()
         return;
     }
     // Of several entries with the same name, the first in the list is the one picked.
-    const QTableWidgetItem *celda = Direcciones->item(fila - 1, 0);
-    const int n = listin.buscarNombre(celda ? celda->text() : QString());
+    const int n = listin.buscarNombre(Modelo->index(fila - 1, 0).data(Qt::DisplayRole).toString());
     if (n >= 1) {
         const TEntrada &e = listin.entrada(n);
         m_principal.nombre_destinatario = e.nombre;

@@ -1,17 +1,57 @@
 #pragma once
 
+#include <QAbstractTableModel>
 #include <QDialog>
+#include <QTableView>
 
 class QAction;
 class QMenu;
-class QTableWidget;
 class QToolBar;
 class QToolButton;
 
 namespace pulsara
 {
 
+class Listin;
 class TVPrincipal;
+
+// The phone book as the grid shows it: row n is entry n, its name and its operator, read
+// from the list when a row is drawn. An empty phone book shows one blank row.
+class ModeloListin : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    explicit ModeloListin(const Listin &listin, QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    void ponerTitulos(const QString &nombre, const QString &compania);
+    // The list changed: every row is read again when it is drawn.
+    void recargar();
+
+private:
+    const Listin &m_listin;
+    // The rows the views know of.
+    int m_filas = 1;
+    QString m_titulos[2];
+};
+
+// The grid: rows by number, counting the first row below the titles as 0.
+class Rejilla : public QTableView
+{
+    Q_OBJECT
+public:
+    using QTableView::QTableView;
+
+    int rowCount() const;
+    int currentRow() const;
+    void setCurrentCell(int row, int column);
+};
 
 // The phone book window: the entries by name and operator, the commands to add, change
 // and delete them, and picking an entry as the recipient of the message in hand.
@@ -26,7 +66,8 @@ public:
     int Tag = 0;
 
     QToolBar *Barra2;
-    QTableWidget *Direcciones;
+    Rejilla *Direcciones;
+    ModeloListin *Modelo;
     QToolButton *DBoton1;
     QToolButton *DBoton2;
     QToolButton *DBoton3;
@@ -51,10 +92,13 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void crearControles();
+    // "Editar" and "Borrar" only with entries to act on.
+    void ponerComandos();
     void enlazar();
     void abrirMenu(const QPoint &pos);
     // The start-up object that carries the entry dialog's mode.

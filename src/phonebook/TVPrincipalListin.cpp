@@ -3,6 +3,7 @@
 
 #include "phonebook/Listin.h"
 #include "phonebook/TVLista.h"
+#include "platform/MessageBoxes.h"
 
 #include <QPointer>
 
@@ -16,6 +17,16 @@ void TVPrincipal::poner_lista()
 
 void TVPrincipal::salvar_lista()
 {
+    // A phone book that could not be read at start is never written over: what the file
+    // holds would be lost. The user is told, and the close goes ahead.
+    if (m_listin->ilegible()) {
+        boxes::show(
+            this,
+            QStringLiteral(
+                "No se ha podido leer el listín telefonico al empezar, así que no se grabará."),
+            QStringLiteral("Información del Programa"), QMessageBox::Information);
+        return;
+    }
     m_listin->salvar(rutaDe(listin::kFichero));
 }
 

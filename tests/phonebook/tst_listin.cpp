@@ -32,16 +32,16 @@ QByteArray reg(const QByteArray &nombre, const QByteArray &destino, const QByteA
 QStringList nombres(const Listin &l)
 {
     QStringList out;
-    for (const TEntrada &e : l.entradas())
-        out << e.nombre;
+    for (int n = 1; n <= l.cuenta(); ++n)
+        out << l.entrada(n).nombre;
     return out;
 }
 
 QStringList destinos(const Listin &l)
 {
     QStringList out;
-    for (const TEntrada &e : l.entradas())
-        out << e.destino;
+    for (int n = 1; n <= l.cuenta(); ++n)
+        out << l.entrada(n).destino;
     return out;
 }
 
@@ -79,6 +79,10 @@ private slots:
     void salvarEnUnaCarpetaFalla();
     void salvarFallidoConservaElFichero();
     void ficheroProtegido();
+    void ficheroIlegibleNoSeGraba();
+    void vaciarSinHaberCargado();
+    void idaYVuelta_data();
+    void idaYVuelta();
     void insertar_data();
     void insertar();
     void insertarCorta();
@@ -331,11 +335,110 @@ void TstListin::ficheroProtegido()
     Listin l;
     // Opened for reading and writing, as the program would write it back.
     QCOMPARE(textoDeError([&] { l.cargar(ruta()); }), QStringLiteral("File access denied"));
+    QVERIFY(l.ilegible());
     l.insertar_entrada(TEntrada{"Bea", "700", ""});
-    // Replacing the file would succeed in a writable folder; it is refused all the same,
-    // so the entries that could not be read are not lost.
-    QCOMPARE(textoDeError([&] { l.salvar(ruta()); }), QStringLiteral("File access denied"));
+    // Replacing the file would succeed in a writable folder; nothing is written all the
+    // same, so the entries that could not be read are not lost.
+    l.salvar(ruta());
     QCOMPARE(test::readFile(ruta()), datos);
+}
+
+void TstListin::ficheroIlegibleNoSeGraba()
+{
+    const QByteArray datos = reg("Ana", "600", "") + reg("Bea", "700", "") + "pieza";
+    test::writeFile(ruta(), datos);
+    Listin l;
+    QCOMPARE(textoDeError([&] { l.cargar(ruta()); }), QStringLiteral("Read beyond end of file"));
+    QVERIFY(l.ilegible());
+    QCOMPARE(l.cuenta(), 2);
+    // Neither a changed list nor an emptied one is written over the file.
+    l.insertar_entrada(TEntrada{"Carla", "800", ""});
+    l.salvar(ruta());
+    QCOMPARE(test::readFile(ruta()), datos);
+    for (int i = 0; i < 3; ++i)
+        l.borrar(1);
+    l.salvar(ruta());
+    QCOMPARE(test::readFile(ruta()), datos);
+
+    Listin buena;
+    QVERIFY(!buena.ilegible());
+    test::writeFile(ruta(), reg("Ana", "600", ""));
+    buena.cargar(ruta());
+    QVERIFY(!buena.ilegible());
+}
+
+void TstListin::vaciarSinHaberCargado()
+{
+    // A list that read nothing from the file has nothing to empty: entries added and
+    // deleted in this run leave a file that appeared meanwhile alone.
+    Listin l;
+    l.cargar(ruta());
+    l.insertar_entrada(TEntrada{"Ana", "600", ""});
+    l.borrar(1);
+    const QByteArray datos = reg("Bea", "700", "Airtel");
+    test::writeFile(ruta(), datos);
+    l.salvar(ruta());
+    QCOMPARE(test::readFile(ruta()), datos);
+
+    // The same after loading an empty file.
+    test::writeFile(ruta(), QByteArray());
+    Listin vacia;
+    vacia.cargar(ruta());
+    vacia.anadir(TEntrada{"Ana", "600", ""});
+    vacia.borrar(1);
+    test::writeFile(ruta(), datos);
+    vacia.salvar(ruta());
+    QCOMPARE(test::readFile(ruta()), datos);
+}
+
+void TstListin::idaYVuelta_data()
+{
+    QTest::addColumn<QByteArray>("fichero");
+    QTest::addColumn<QByteArray>("escrito"); // what a load and a save write back
+
+    // Every byte value, the five the code page leaves undefined and NUL among them, in
+    // texts of every length from 0 to 50.
+    QByteArray todos;
+    for (int b = 0; b < 256; ++b)
+        todos += char(b);
+    QByteArray registros;
+    for (int i = 0; i < 256; i += 50)
+        registros += reg(todos.mid(i, 50), todos.mid(255 - i, i % 51), todos.mid(i / 5, 7));
+    for (int largo = 0; largo <= 50; ++largo)
+        registros += reg(QByteArray(largo, '\x81'), QByteArray(50 - largo, '\x9d'),
+                         QByteArray(largo / 2, '\xff'));
+    QTest::newRow("every byte value and length") << registros << registros;
+
+    // What lies past a text's length is written as zeros; a length above 50 is 50.
+    const QByteArray raro =
+        campo("Ana", -1, '#') + campo(QByteArray(50, 'x'), 200) + campo("\x80\x8f\x90", 51, '\xee');
+    const QByteArray limpio = campo("Ana") + campo(QByteArray(50, 'x')) +
+                              campo(QByteArray("\x80\x8f\x90") + QByteArray(47, '\xee'));
+    QTest::newRow("padding and long lengths")
+        << raro + registros.left(153) << limpio + registros.left(153);
+}
+
+void TstListin::idaYVuelta()
+{
+    QFETCH(QByteArray, fichero);
+    QFETCH(QByteArray, escrito);
+    test::writeFile(ruta(), fichero);
+    Listin l;
+    l.cargar(ruta());
+    QCOMPARE(l.cuenta(), int(fichero.size() / 153));
+    QCOMPARE(l.registros(), escrito);
+    QByteArray unoAUno;
+    for (int n = 1; n <= l.cuenta(); ++n)
+        unoAUno += listin::codificar(l.entrada(n));
+    QCOMPARE(unoAUno, escrito);
+    const QString otra = m_dir->filePath(QStringLiteral("copia.txt"));
+    l.salvar(otra);
+    QCOMPARE(test::readFile(otra), escrito);
+    // And once more through a second load.
+    Listin segunda;
+    segunda.cargar(otra);
+    segunda.salvar(ruta());
+    QCOMPARE(test::readFile(ruta()), escrito);
 }
 
 void TstListin::insertar_data()
@@ -405,8 +508,11 @@ void TstListin::posiciones()
     QCOMPARE(destinos(l), QStringList({"1", "2", "4"}));
     l.borrar(1);
     QCOMPARE(destinos(l), QStringList({"2", "4"}));
-    l.entrada(2).nombre = QStringLiteral("Zacarias");
+    l.cambiar(2, TEntrada{QStringLiteral("Zacarias"), "9", "Airtel"});
     QCOMPARE(nombres(l), QStringList({"Ana", "Zacarias"}));
+    QCOMPARE(l.entrada(2), (TEntrada{"Zacarias", "9", "Airtel"}));
+    QCOMPARE(l.nombre(2), QStringLiteral("Zacarias"));
+    QCOMPARE(l.compania(2), QStringLiteral("Airtel"));
 }
 
 QTEST_MAIN(TstListin)

@@ -20,7 +20,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSettings>
-#include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -51,20 +50,20 @@ QByteArray fichero(const QStringList &entradas)
 QStringList contenido(const Listin &l)
 {
     QStringList out;
-    for (const TEntrada &e : l.entradas())
+    for (int n = 1; n <= l.cuenta(); ++n) {
+        const TEntrada e = l.entrada(n);
         out << e.nombre + "|" + e.destino + "|" + e.compania;
+    }
     return out;
 }
 
 // The grid's rows as "nombre|compania".
-QStringList filas(const QTableWidget *grid)
+QStringList filas(const QTableView *grid)
 {
     QStringList out;
-    for (int r = 0; r < grid->rowCount(); ++r) {
-        const QTableWidgetItem *a = grid->item(r, 0);
-        const QTableWidgetItem *b = grid->item(r, 1);
-        out << (a ? a->text() : QString()) + "|" + (b ? b->text() : QString());
-    }
+    const QAbstractItemModel *m = grid->model();
+    for (int r = 0; r < m->rowCount(); ++r)
+        out << m->index(r, 0).data().toString() + "|" + m->index(r, 1).data().toString();
     return out;
 }
 
@@ -133,6 +132,8 @@ private slots:
     void borrarTodoYCerrar();
     void cierreFallido();
     void cierreFallidoConservaElFichero();
+    void cierreConListinIlegible();
+    void muchasEntradas();
     void posicionesGuardadas();
 
 private:
@@ -266,21 +267,26 @@ void TstVLista::abrir()
         QCOMPARE(l->objectName(), QStringLiteral("VLista"));
         QCOMPARE(l->parentWidget(), w);
         QCOMPARE(l->windowTitle(), QStringLiteral("Listín telefonico"));
-        QCOMPARE(l->width(), 386);
-        QCOMPARE(l->minimumWidth(), 386);
-        QCOMPARE(l->maximumWidth(), 386);
+        // The inner width: 386 pixels outside, with a sizing frame of 4 on each side.
+        QCOMPARE(l->width(), 378);
+        QCOMPARE(l->minimumWidth(), 378);
+        QCOMPARE(l->maximumWidth(), 378);
         QVERIFY(l->maximumHeight() > l->minimumHeight());
         QVERIFY(!(l->windowFlags() & Qt::WindowMinimizeButtonHint));
         QVERIFY(!(l->windowFlags() & Qt::WindowMaximizeButtonHint));
         QVERIFY(l->windowFlags() & Qt::WindowCloseButtonHint);
         QCOMPARE(l->palette().color(QPalette::Window), colores::aQColor(w->color()));
 
-        const QTableWidget *g = l->Direcciones;
-        QCOMPARE(g->horizontalHeaderItem(0)->text(), QStringLiteral("Nombre"));
-        QCOMPARE(g->horizontalHeaderItem(1)->text(), QStringLiteral("Compañia"));
+        const Rejilla *g = l->Direcciones;
+        QCOMPARE(g->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Nombre"));
+        QCOMPARE(g->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Compañia"));
         QCOMPARE(g->columnWidth(0), 245);
         QCOMPARE(g->columnWidth(1), 111);
         QCOMPARE(g->rowHeight(0), 20);
+        // Inside its margins the grid holds its two columns and their lines, and no more.
+        QCOMPARE(g->geometry().left(), 9);
+        QCOMPARE(l->width() - 1 - g->geometry().right(), 10);
+        QCOMPARE(g->viewport()->width(), 245 + 111 + 1);
         QCOMPARE(g->selectionBehavior(), QAbstractItemView::SelectRows);
         QCOMPARE(g->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
         QCOMPARE(g->currentRow(), 0);
@@ -406,7 +412,7 @@ void TstVLista::elegirConDobleClic()
     arrancar(kTres);
     bool abierta = true;
     conLista([&](TVLista *l) {
-        QTableWidget *g = l->Direcciones;
+        Rejilla *g = l->Direcciones;
         // A double-click: a click, then the second press.
         const QPoint celda = g->visualRect(g->model()->index(1, 1)).center();
         QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, celda);
@@ -436,7 +442,7 @@ void TstVLista::elegirConListaVacia()
     w->nombre_destinatario = QStringLiteral("antes");
     bool abierta = true;
     conLista([&](TVLista *l) {
-        QTableWidget *g = l->Direcciones;
+        Rejilla *g = l->Direcciones;
         if (dobleClic)
             QTest::mouseDClick(g->viewport(), Qt::LeftButton, {},
                                g->visualRect(g->model()->index(0, 0)).center());
@@ -1009,6 +1015,64 @@ void TstVLista::cierreFallidoConservaElFichero()
     QCOMPARE(test::readFile(m_dir->filePath("nombres.txt")), antes);
     QVERIFY(w->close());
     QCOMPARE(QFileInfo(m_dir->filePath("nombres.txt")).size(), 6 * 153);
+}
+
+void TstVLista::cierreConListinIlegible()
+{
+    // Two whole records and a piece: the load fails, the two entries are shown.
+    const QByteArray danado = fichero(kTres.mid(0, 2)) + "trozo";
+    test::writeFile(m_dir->filePath("nombres.txt"), danado);
+    test::BoxSeen alEmpezar;
+    test::answerNextBox(this, alEmpezar);
+    arrancar();
+    QVERIFY(alEmpezar.seen);
+    // Entries added and deleted in this run change nothing on disk.
+    conLista([&](TVLista *l) {
+        conDetalles(
+            l, [&] { l->DBoton1->click(); },
+            [&](TVDetalles *d) {
+                QTest::keyClicks(d->Edit1, "Berta");
+                QTest::mouseClick(d->BitBtn1, Qt::LeftButton);
+            });
+        for (int i = 0; i < 3; ++i)
+            l->DBoton3->click();
+    });
+    QVERIFY(w->listin().vacio());
+
+    test::BoxSeen caja;
+    test::answerNextBox(w, caja);
+    QVERIFY(w->close());
+    QVERIFY(caja.seen);
+    QCOMPARE(caja.text,
+             QStringLiteral(
+                 "No se ha podido leer el listín telefonico al empezar, así que no se grabará."));
+    QCOMPARE(caja.title, QStringLiteral("Información del Programa"));
+    QCOMPARE(caja.icon, QMessageBox::Information);
+    QCOMPARE(caja.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(test::readFile(m_dir->filePath("nombres.txt")), danado);
+    // The close went on to the settings.
+    QVERIFY(QFileInfo::exists(m_dir->filePath("sms.ini")));
+}
+
+void TstVLista::muchasEntradas()
+{
+    // The grid shows a large phone book whole; End reaches its last entry, which is picked.
+    QStringList entradas;
+    for (int i = 0; i < 30000; ++i)
+        entradas << QStringLiteral("N%1|6%1|%2")
+                        .arg(i, 5, 10, QLatin1Char('0'))
+                        .arg(i % 2 ? "Airtel" : "MoviStar");
+    arrancar(entradas);
+    conLista([&](TVLista *l) {
+        QCOMPARE(l->Direcciones->rowCount(), 30000);
+        QCOMPARE(l->Direcciones->model()->index(29999, 0).data().toString(),
+                 QStringLiteral("N29999"));
+        QTest::keyClick(l->Direcciones, Qt::Key_End);
+        QCOMPARE(l->filaActual(), 30000);
+        QTest::keyClick(l->Direcciones, Qt::Key_Return);
+    });
+    QCOMPARE(w->Edit1->text(), QStringLiteral("629999"));
+    QCOMPARE(w->Combo->currentText(), QStringLiteral("Airtel"));
 }
 
 void TstVLista::posicionesGuardadas()
