@@ -81,18 +81,7 @@ void TstEnvio::arrancar(quint16 puerto)
 {
     m_p = std::make_unique<Programa>(m_dir->path());
     w = &m_p->principal;
-    m_p->modulos.Timer.stop();
-    m_p->modulos.redirigirParaPruebas(puerto);
-    SmtpClient::Timeouts t;
-    t.connectMs = 5000;
-    t.replyMs = 5000;
-    t.quitMs = 1000;
-    m_p->modulos.SMTP.setTimeouts(t);
-    Estado &e = w->estado();
-    e.servidor = QStringLiteral("127.0.0.1");
-    e.usuario = QStringLiteral("pulsara");
-    e.nombre_remitente = QStringLiteral("José Núñez");
-    e.correo_remitente = QStringLiteral("jose@example.org");
+    test::prepararCorreo(*m_p, QStringLiteral("127.0.0.1"), puerto);
     w->Boton2->setEnabled(true);
     connect(w, &TVPrincipal::panelEscrito, this, [this](int i, const QString &t) {
         if (i == 0)

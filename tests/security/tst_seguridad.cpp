@@ -106,18 +106,8 @@ void TstSeguridad::arrancar()
 {
     m_p = std::make_unique<Programa>(m_dir->path());
     w = &m_p->principal;
-    m_p->modulos.Timer.stop();
     m_p->modulos.autoridadesPruebas = m_certificados.authority();
-    SmtpClient::Timeouts t;
-    t.connectMs = 5000;
-    t.replyMs = 5000;
-    t.quitMs = 1000;
-    m_p->modulos.SMTP.setTimeouts(t);
-    Estado &e = w->estado();
-    e.servidor = QStringLiteral("localhost");
-    e.usuario = QStringLiteral("pulsara");
-    e.nombre_remitente = QStringLiteral("José Núñez");
-    e.correo_remitente = QStringLiteral("jose@example.org");
+    test::prepararCorreo(*m_p, QStringLiteral("localhost"), 0);
     w->conf();
     connect(w, &TVPrincipal::panelEscrito, this, [this](int i, const QString &t) {
         if (i == 0)

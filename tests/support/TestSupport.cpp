@@ -139,4 +139,21 @@ FileSizeLimit::~FileSizeLimit()
     setrlimit(RLIMIT_FSIZE, &limit);
 }
 
+void prepararCorreo(Programa &programa, const QString &servidor, quint16 puerto)
+{
+    programa.modulos.Timer.stop();
+    if (puerto)
+        programa.modulos.redirigirParaPruebas(puerto);
+    SmtpClient::Timeouts t;
+    t.connectMs = 5000;
+    t.replyMs = 5000;
+    t.quitMs = 1000;
+    programa.modulos.SMTP.setTimeouts(t);
+    Estado &e = programa.principal.estado();
+    e.servidor = servidor;
+    e.usuario = QStringLiteral("pulsara");
+    e.nombre_remitente = QStringLiteral("José Núñez");
+    e.correo_remitente = QStringLiteral("jose@example.org");
+}
+
 } // namespace pulsara::test

@@ -7,6 +7,11 @@
 #include <QTimer>
 #include <functional>
 
+namespace pulsara
+{
+class Programa;
+}
+
 namespace pulsara::test
 {
 
@@ -46,6 +51,11 @@ void onNextModal(QObject *context, std::function<void(QWidget *)> action);
 // Program-wide set-up for a test executable: fonts, short timings, settings kept out of
 // the user's own configuration.
 void prepareApplication(double timingScale = 0.01);
+
+// Gets a program ready to send mail to a test server: the rotation stopped, short time-outs,
+// the account of a sender "José Núñez" <jose@example.org> with the user "pulsara" on the
+// given server, and the mail port pointed at the test server's (none when 0).
+void prepararCorreo(Programa &programa, const QString &servidor, quint16 puerto);
 
 // Writes bytes to a file, creating folders as needed.
 void writeFile(const QString &path, const QByteArray &data);
