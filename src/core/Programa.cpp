@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QScreen>
+#include <QTimer>
 
 // The pictures are compiled into the window library; a static library's resources are
 // registered by hand.
@@ -47,7 +48,8 @@ void Programa::mostrar()
         principal.move(marco.topLeft());
     }
     principal.show();
-    principal.icono->show();
+    // The tray icon comes right after: looking for a tray may first start a session bus.
+    QTimer::singleShot(0, principal.icono, &TrayIcon::show);
 }
 
 } // namespace pulsara

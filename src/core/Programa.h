@@ -17,7 +17,8 @@ public:
     static void prepararAplicacion();
 
     explicit Programa(const QString &carpeta = QStringLiteral("."));
-    // Shows the main window centred on the screen, with its tray icon.
+    // Shows the main window centred on the screen; its tray icon follows as soon as the
+    // window is on its way.
     void mostrar();
 
     TVPrincipal principal;

@@ -9,6 +9,7 @@
 #include <new>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <vector>
 
 namespace pulsara
 {
@@ -356,9 +357,9 @@ void Listin::cargar(const QString &ruta)
     }
 }
 
-void Listin::escribirRegistros(char *r) const
+void Listin::escribirRegistros(char *r, int primero, int ultimo) const
 {
-    for (int n = 1; n <= cuenta(); ++n, r += listin::kTamRegistro) {
+    for (int n = primero; n <= ultimo; ++n, r += listin::kTamRegistro) {
         const char *e = bytes(n);
         const char *texto = e + 3;
         for (int c = 0; c < 3; ++c) {
@@ -372,7 +373,7 @@ void Listin::escribirRegistros(char *r) const
 QByteArray Listin::registros() const
 {
     QByteArray datos(qsizetype(cuenta()) * listin::kTamRegistro, '\0');
-    escribirRegistros(datos.data());
+    escribirRegistros(datos.data(), 1, cuenta());
     return datos;
 }
 
@@ -383,11 +384,26 @@ void Listin::salvar(const QString &ruta) const
     const int total = cuenta();
     if (total == 0 && (m_leidas == 0 || !fileExists(ruta)))
         return;
-    // The whole file is built in one pass into memory of its own, whose pages come
-    // zeroed: the bytes past each text's length stay zero.
+    // A file that already holds the list is only read, a piece at a time, with the records
+    // of each piece made beside it. Otherwise the whole file is built in one pass into
+    // memory of its own, whose pages come zeroed: the bytes past each text's length stay
+    // zero.
+    constexpr qint64 R = listin::kTamRegistro;
+    std::vector<char> trozo;
     listin::Bloque datos;
-    escribirRegistros(datos.crecer(size_t(total) * listin::kTamRegistro));
-    replaceFile(ruta, QByteArray::fromRawData(datos.datos(), qsizetype(datos.usado())));
+    replaceFile(
+        ruta, qint64(total) * R,
+        [&](char *out, qint64 desde, qint64 largo) {
+            const int primero = int(desde / R);
+            const int tras = int((desde + largo + R - 1) / R);
+            trozo.assign(size_t(tras - primero) * size_t(R), '\0');
+            escribirRegistros(trozo.data(), primero + 1, tras);
+            std::memcpy(out, trozo.data() + (desde - qint64(primero) * R), size_t(largo));
+        },
+        [&] {
+            escribirRegistros(datos.crecer(size_t(total) * R), 1, total);
+            return QByteArray::fromRawData(datos.datos(), qsizetype(datos.usado()));
+        });
 }
 
 } // namespace pulsara

@@ -121,8 +121,8 @@ private:
 
     // Where entry n's bytes begin: its three length bytes, then the three texts.
     const char *bytes(int n) const;
-    // The records of every entry, one after another, into zeroed memory.
-    void escribirRegistros(char *destino) const;
+    // The records of entries primero to ultimo, one after another, into zeroed memory.
+    void escribirRegistros(char *destino, int primero, int ultimo) const;
     Posicion guardar(const QByteArray campos[3]);
     void colocar(int n, Posicion p);
     Posicion *posiciones() { return reinterpret_cast<Posicion *>(m_posiciones.datos()); }

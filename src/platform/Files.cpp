@@ -7,9 +7,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace pulsara
 {
@@ -105,20 +107,52 @@ QByteArray followLinks(QByteArray path)
     fail();
 }
 
-// True when the regular file at the path holds exactly these bytes.
-bool holdsExactly(const QByteArray &path, qint64 size, const QByteArray &data)
+// Reads exactly n bytes, or fewer only at the end of the file; -1 on an error.
+qint64 readPiece(int fd, char *out, qint64 n)
 {
-    if (size != data.size())
+    qint64 got = 0;
+    while (got < n) {
+        const ssize_t r = ::read(fd, out + got, size_t(n - got));
+        if (r < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (r == 0)
+            break;
+        got += r;
+    }
+    return got;
+}
+
+// True when the regular file at the path, of the given size, holds exactly the content of
+// that size whose pieces `same` compares. The sizes are compared first; then the file is
+// read in pieces into one small buffer, up to the first difference, so a large file costs
+// no copy of its own.
+bool holdsExactly(const QByteArray &path, qint64 size, qint64 contentSize,
+                  const std::function<bool(const char *piece, qint64 from, qint64 n)> &same)
+{
+    if (size != contentSize)
         return false;
+    int fd = -1;
     try {
-        RawFile f;
-        f.open(QFile::decodeName(path), RawFile::Mode::ReadOnly);
-        const bool same = f.read(size) == data;
-        f.close();
-        return same;
+        fd = openDataFile(path, O_RDONLY);
     } catch (const IoError &) {
         return false; // unreadable: written as usual
     }
+    static constexpr qint64 kPiece = 64 * 1024;
+    std::vector<char> piece(size_t(kPiece) + 1);
+    bool equal = true;
+    for (qint64 from = 0; equal && from < size; from += kPiece) {
+        const qint64 n = qMin(size - from, kPiece);
+        // Unreadable, shorter than it was, or different.
+        equal = readPiece(fd, piece.data(), n) == n && same(piece.data(), from, n);
+    }
+    // A file that grew meanwhile does not hold the content either.
+    if (equal)
+        equal = readPiece(fd, piece.data(), 1) == 0;
+    ::close(fd);
+    return equal;
 }
 
 QByteArray temporaryName(const QByteArray &folder, const QByteArray &name)
@@ -357,35 +391,52 @@ void appendToFile(const QString &path, const QByteArray &data)
     f.close();
 }
 
-void replaceFile(const QString &target, const QByteArray &data)
+namespace
+{
+
+// The file a replacement goes to, checked before anything is written.
+struct Destino {
+    QByteArray path;
+    bool exists = false;
+    qint64 size = 0;
+    mode_t mode = 0644;
+};
+
+Destino destino(const QString &target)
 {
     // A file reached through a symbolic link is replaced where it really lies, so the
     // link stays a link; a link to nothing yet creates its target.
-    const QByteArray path = followLinks(native(target));
+    Destino d;
+    d.path = followLinks(native(target));
     struct stat st;
-    const bool exists = ::stat(path.constData(), &st) == 0;
-    if (exists) {
+    d.exists = ::stat(d.path.constData(), &st) == 0;
+    if (d.exists) {
         if (!S_ISREG(st.st_mode))
             notAFile();
         // A rename ignores the old file's own write protection; the user's mark must hold.
-        if (::access(path.constData(), W_OK) != 0)
+        if (::access(d.path.constData(), W_OK) != 0)
             fail();
-        if (holdsExactly(path, st.st_size, data))
-            return;
+        d.size = st.st_size;
+        // Keep the permissions of the file being replaced.
+        d.mode = st.st_mode & 07777;
     }
-    // Keep the permissions of the file being replaced, or the usual ones for a new file.
-    const mode_t mode = exists ? (st.st_mode & 07777) : 0644;
+    return d;
+}
+
+void replaceAt(const Destino &d, const QByteArray &data)
+{
+    const QByteArray &path = d.path;
     const qsizetype slash = path.lastIndexOf('/');
     const QByteArray folder = slash > 0 ? path.left(slash) : slash == 0 ? "/" : ".";
     const QByteArray name = path.mid(slash + 1);
 
-    QByteArray tmp = writeAnonymous(folder, name, data, mode);
+    QByteArray tmp = writeAnonymous(folder, name, data, d.mode);
     if (tmp.isEmpty())
-        tmp = writeNamed(folder, name, data, mode);
+        tmp = writeNamed(folder, name, data, d.mode);
     if (tmp.isEmpty()) {
         // No new file can be made in a folder the user may not write: the old file, which
         // may be written, is rewritten where it lies.
-        if (exists && (errno == EACCES || errno == EPERM)) {
+        if (d.exists && (errno == EACCES || errno == EPERM)) {
             rewriteInPlace(path, data);
             return;
         }
@@ -396,6 +447,40 @@ void replaceFile(const QString &target, const QByteArray &data)
         ::unlink(tmp.constData());
         throw IoError::fromErrno(err);
     }
+}
+
+} // namespace
+
+void replaceFile(const QString &target, const QByteArray &data)
+{
+    const Destino d = destino(target);
+    if (d.exists && holdsExactly(d.path, d.size, data.size(),
+                                 [&data](const char *piece, qint64 from, qint64 n) {
+                                     return std::memcmp(piece, data.constData() + from,
+                                                        size_t(n)) == 0;
+                                 }))
+        return;
+    replaceAt(d, data);
+}
+
+void replaceFile(const QString &target, qint64 size, const Contenido &contenido,
+                 const std::function<QByteArray()> &todo)
+{
+    const Destino d = destino(target);
+    if (d.exists) {
+        std::vector<char> hecho;
+        const bool igual =
+            holdsExactly(d.path, d.size, size, [&](const char *piece, qint64 from, qint64 n) {
+                hecho.assign(size_t(n), '\0');
+                contenido(hecho.data(), from, n);
+                return std::memcmp(piece, hecho.data(), size_t(n)) == 0;
+            });
+        if (igual)
+            return;
+    }
+    const QByteArray datos = todo();
+    Q_ASSERT(datos.size() == size);
+    replaceAt(d, datos);
 }
 
 void removeLeftoverTemporaries(const QString &folder, const QStringList &names)

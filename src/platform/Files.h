@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // File access in which every step is checked: a failing open, read, write, seek or close
 // throws IoError with the matching code. A read that finds fewer bytes than asked for is
 // "Read beyond end of file". Only regular files, or links to them, are data files: a folder,
@@ -60,6 +62,14 @@ void appendToFile(const QString &path, const QByteArray &data);
 // the old one (a folder the user may not write), the old file is rewritten in place, with
 // the room for the new content taken first.
 void replaceFile(const QString &path, const QByteArray &data);
+// Content made piece by piece: writes the `length` bytes from offset `from` into `out`,
+// which holds zeros.
+using Contenido = std::function<void(char *out, qint64 from, qint64 length)>;
+// replaceFile for content of `size` bytes that is made only as far as needed: the
+// comparison with the old file makes it a piece at a time, and `todo` makes the whole of
+// it only when it is to be written.
+void replaceFile(const QString &path, qint64 size, const Contenido &contenido,
+                 const std::function<QByteArray()> &todo);
 // Removes what an interrupted replaceFile of the named files may have left in the folder:
 // the temporary files of its own naming (".name.XXXXXX").
 void removeLeftoverTemporaries(const QString &folder, const QStringList &names);

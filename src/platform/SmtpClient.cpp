@@ -115,9 +115,26 @@ void wipe(QByteArray &bytes)
 
 } // namespace
 
-SmtpClient::SmtpClient(QObject *parent)
-    : QObject(parent), m_socket(new QSslSocket(this)), m_alive(std::make_shared<bool>(true))
+SmtpClient::SmtpClient(QObject *parent) : QObject(parent), m_alive(std::make_shared<bool>(true)) {}
+
+SmtpClient::~SmtpClient()
 {
+    *m_alive = false;
+    if (m_loop)
+        m_loop->quit();
+    if (m_socket) {
+        QObject::disconnect(m_socket, nullptr, this, nullptr);
+        m_socket->abort();
+    }
+}
+
+// The socket is made for the first connection: making one loads the TLS library, which
+// the program's start need not wait for.
+QSslSocket *SmtpClient::socket()
+{
+    if (m_socket)
+        return m_socket;
+    m_socket = new QSslSocket(this);
     m_socket->setProxy(QNetworkProxy::NoProxy);
     // What the server sends waits in a bounded buffer until it is read.
     m_socket->setReadBufferSize(64 * 1024);
@@ -132,15 +149,7 @@ SmtpClient::SmtpClient(QObject *parent)
         m_sslErrors = errors;
         wake();
     });
-}
-
-SmtpClient::~SmtpClient()
-{
-    *m_alive = false;
-    if (m_loop)
-        m_loop->quit();
-    QObject::disconnect(m_socket, nullptr, this, nullptr);
-    m_socket->abort();
+    return m_socket;
 }
 
 void SmtpClient::setTimeouts(const Timeouts &timeouts)
@@ -186,14 +195,14 @@ void SmtpClient::readArrived()
     // Read in pieces no longer than a reply line, so a server that floods is stopped after
     // a few bytes of what nobody asked for, not after all of it has been taken in.
     constexpr qint64 kPiece = mail::ReplyParser::kMaxLineLength;
-    while (m_socket->bytesAvailable() > 0) {
-        m_parser.feed(m_socket->read(kPiece));
+    while (socket()->bytesAvailable() > 0) {
+        m_parser.feed(socket()->read(kPiece));
         const int allowed = m_awaiting ? 1 : 0;
         if (m_parser.replyCount() > allowed || (m_parser.hasError() && !m_awaiting)) {
             // A reply no command asked for: the dialogue is out of step. Nothing more is read
             // and the connection ends as a dropped one; the replies already in stay for the
             // one waiting, and a 421 among them is still told.
-            m_socket->abort();
+            socket()->abort();
             markClosed();
             return;
         }
@@ -209,7 +218,7 @@ void SmtpClient::onReadyRead()
 void SmtpClient::onSocketDisconnected()
 {
     // The last words of a server that closes on its own may still wait in the buffer.
-    if (m_socket->isOpen())
+    if (socket()->isOpen())
         readArrived();
     wake();
     markClosed();
@@ -220,7 +229,7 @@ void SmtpClient::onBytesWritten()
     if (!m_inData)
         return;
     const qint64 sent =
-        std::clamp<qint64>(m_dataBase + m_dataTotal - m_socket->bytesToWrite(), 0, m_dataTotal);
+        std::clamp<qint64>(m_dataBase + m_dataTotal - socket()->bytesToWrite(), 0, m_dataTotal);
     if (sent <= m_dataSent)
         return;
     m_dataSent = sent;
@@ -239,7 +248,8 @@ void SmtpClient::markClosed()
 
 void SmtpClient::closeConnection()
 {
-    m_socket->abort();
+    if (m_socket)
+        m_socket->abort();
     m_parser.clear();
     m_awaiting = false;
     markClosed();
@@ -275,19 +285,19 @@ QList<QHostAddress> SmtpClient::resolve(const QString &host)
 bool SmtpClient::connectTcp(const QList<QHostAddress> &addresses, quint16 port, QString &error)
 {
     for (const QHostAddress &address : addresses) {
-        m_socket->abort();
-        m_socket->connectToHost(address, port);
+        socket()->abort();
+        socket()->connectToHost(address, port);
         const bool settled = waitFor(
             [&] {
-                const auto state = m_socket->state();
+                const auto state = socket()->state();
                 return state == QAbstractSocket::ConnectedState ||
                        state == QAbstractSocket::UnconnectedState;
             },
             m_timeouts.connectMs);
-        if (m_socket->state() == QAbstractSocket::ConnectedState)
+        if (socket()->state() == QAbstractSocket::ConnectedState)
             return true;
-        error = settled ? m_socket->errorString() : kConnectTimeout;
-        m_socket->abort();
+        error = settled ? socket()->errorString() : kConnectTimeout;
+        socket()->abort();
     }
     return false;
 }
@@ -382,13 +392,13 @@ void SmtpClient::startTls(const QString &host, const ConnectionSettings &setting
     if (!settings.extraCaCertificates.isEmpty())
         config.setCaCertificates(QSslConfiguration::systemCaCertificates() +
                                  settings.extraCaCertificates);
-    m_socket->setSslConfiguration(config);
-    m_socket->setPeerVerifyName(host);
+    socket()->setSslConfiguration(config);
+    socket()->setPeerVerifyName(host);
     m_sslErrors.clear();
-    m_socket->startClientEncryption();
-    waitFor([this] { return m_socket->isEncrypted() || !m_sslErrors.isEmpty() || !m_open; },
+    socket()->startClientEncryption();
+    waitFor([this] { return socket()->isEncrypted() || !m_sslErrors.isEmpty() || !m_open; },
             m_timeouts.replyMs);
-    if (m_socket->isEncrypted() && m_sslErrors.isEmpty())
+    if (socket()->isEncrypted() && m_sslErrors.isEmpty())
         return;
     const QString text = m_sslErrors.isEmpty() ? kTlsFailed : certificateProblem(m_sslErrors, host);
     closeConnection();
@@ -424,7 +434,7 @@ QString SmtpClient::certificateProblem(const QList<QSslError> &errors, const QSt
 
 void SmtpClient::authenticate(const mail::Reply &ehlo, const ConnectionSettings &settings)
 {
-    if (!m_socket->isEncrypted()) {
+    if (!socket()->isEncrypted()) {
         quitAndClose();
         throw Error(kAuthNeedsTls);
     }
@@ -477,7 +487,7 @@ mail::Reply SmtpClient::command(const QByteArray &line)
     if (!m_open)
         throw Error(kConnectionClosed);
     m_awaiting = true;
-    if (m_socket->write(line) != line.size()) {
+    if (socket()->write(line) != line.size()) {
         closeConnection();
         throw Error(kWriteFailed);
     }
@@ -492,9 +502,9 @@ void SmtpClient::waitForQuickReply(int timeoutMs)
     const std::shared_ptr<bool> alive = m_alive;
     const QDeadlineTimer deadline(timeoutMs);
     while (!m_parser.hasReply() && !m_parser.hasError() && m_open &&
-           m_socket->state() == QAbstractSocket::ConnectedState && !deadline.hasExpired()) {
+           socket()->state() == QAbstractSocket::ConnectedState && !deadline.hasExpired()) {
         const bool arrived =
-            m_socket->waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
+            socket()->waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
         if (!*alive)
             throw Error(kDestroyed);
         if (!arrived)
@@ -559,10 +569,10 @@ void SmtpClient::resetTransaction()
 
 void SmtpClient::quitAndClose()
 {
-    if (m_socket->state() == QAbstractSocket::ConnectedState) {
+    if (m_socket && m_socket->state() == QAbstractSocket::ConnectedState) {
         m_parser.clear();
         m_awaiting = true;
-        m_socket->write("QUIT\r\n");
+        socket()->write("QUIT\r\n");
         waitForQuickReply(std::min(m_timeouts.quitMs, kQuickReplyMs));
         waitFor([this] { return m_parser.hasReply() || m_parser.hasError() || !m_open; },
                 m_timeouts.quitMs);
@@ -642,11 +652,11 @@ void SmtpClient::send(const PostMessage &message)
     const qsizetype headerEnd = block.indexOf("\r\n\r\n");
     const qint64 header = headerEnd < 0 ? 0 : headerEnd + 4;
     m_dataTotal = std::max<qint64>(block.size() - header - 3, 0);
-    m_dataBase = m_socket->bytesToWrite() + 3;
+    m_dataBase = socket()->bytesToWrite() + 3;
     m_dataSent = 0;
     m_inData = true;
     m_awaiting = true;
-    if (m_socket->write(block) != block.size()) {
+    if (socket()->write(block) != block.size()) {
         closeConnection();
         throw Error(kWriteFailed);
     }

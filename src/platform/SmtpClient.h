@@ -141,7 +141,9 @@ private:
     void onSocketDisconnected();
     void onBytesWritten();
 
-    QSslSocket *m_socket;
+    QSslSocket *socket();
+
+    QSslSocket *m_socket = nullptr;
     QList<QSslError> m_sslErrors;
     mail::ReplyParser m_parser;
     Timeouts m_timeouts;

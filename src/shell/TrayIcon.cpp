@@ -12,25 +12,36 @@ TrayIcon::TrayIcon(QObject *parent)
 {
     for (int i = 1; i <= 6; ++i)
         m_frames.append(QIcon(QStringLiteral(":/tray/frame%1.png").arg(i)));
-    m_icon.setIcon(m_static);
     m_timer.setInterval(timing::ms(timing::kTrayFrameMs));
     connect(&m_timer, &QTimer::timeout, this, &TrayIcon::step);
-    connect(&m_icon, &QSystemTrayIcon::activated, this,
-            [this](QSystemTrayIcon::ActivationReason reason) {
-                if (reason == QSystemTrayIcon::DoubleClick)
-                    emit doubleClicked();
-            });
+}
+
+QSystemTrayIcon *TrayIcon::systemTrayIcon()
+{
+    if (!m_icon) {
+        m_icon = std::make_unique<QSystemTrayIcon>(picture());
+        m_icon->setContextMenu(m_menu);
+        connect(m_icon.get(), &QSystemTrayIcon::activated, this,
+                [this](QSystemTrayIcon::ActivationReason reason) {
+                    if (reason == QSystemTrayIcon::DoubleClick)
+                        emit doubleClicked();
+                });
+    }
+    return m_icon.get();
 }
 
 void TrayIcon::setContextMenu(QMenu *menu)
 {
-    m_icon.setContextMenu(menu);
+    m_menu = menu;
+    if (m_icon)
+        m_icon->setContextMenu(menu);
 }
 
 void TrayIcon::show()
 {
+    QSystemTrayIcon *icon = systemTrayIcon();
     if (QSystemTrayIcon::isSystemTrayAvailable())
-        m_icon.show();
+        icon->show();
 }
 
 void TrayIcon::setAnimated(bool on)
@@ -40,21 +51,22 @@ void TrayIcon::setAnimated(bool on)
     m_animated = on;
     if (on) {
         m_frame = 0;
-        m_icon.setIcon(m_frames[0]);
         m_timer.setInterval(timing::ms(timing::kTrayFrameMs));
         m_timer.start();
     } else {
         m_timer.stop();
         m_frame = -1;
-        m_icon.setIcon(m_static);
     }
+    if (m_icon)
+        m_icon->setIcon(picture());
     emit animatedChanged(on);
 }
 
 void TrayIcon::step()
 {
     m_frame = (m_frame + 1) % int(m_frames.size());
-    m_icon.setIcon(m_frames[m_frame]);
+    if (m_icon)
+        m_icon->setIcon(picture());
 }
 
 } // namespace pulsara

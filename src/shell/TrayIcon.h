@@ -3,13 +3,18 @@
 #include <QIcon>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSystemTrayIcon>
 #include <QTimer>
+
+#include <memory>
 
 class QMenu;
 
 // The icon in the system tray: a static picture, and while animated six frames stepped
 // on its own timer. It is always created and connected; it shows only where a tray is.
+// The system's tray icon behind it is made when first needed, at the latest when it is
+// shown: finding the tray may start a session bus, which the window need not wait for.
 namespace pulsara
 {
 
@@ -26,7 +31,7 @@ public:
     void setAnimated(bool on);
     // The frame now shown: -1 for the static picture, else 0 to 5.
     int frame() const { return m_frame; }
-    QSystemTrayIcon *systemTrayIcon() { return &m_icon; }
+    QSystemTrayIcon *systemTrayIcon();
 
 signals:
     void doubleClicked();
@@ -35,7 +40,11 @@ signals:
 private:
     void step();
 
-    QSystemTrayIcon m_icon;
+    // The picture of the frame now shown.
+    const QIcon &picture() const { return m_frame < 0 ? m_static : m_frames[m_frame]; }
+
+    std::unique_ptr<QSystemTrayIcon> m_icon;
+    QPointer<QMenu> m_menu;
     QIcon m_static;
     QList<QIcon> m_frames;
     QTimer m_timer;

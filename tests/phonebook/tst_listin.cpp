@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace pulsara;
@@ -71,6 +72,8 @@ private slots:
     void relleno();
     void cargarYSalvarMismoOrden();
     void cargarAnadeAlFinal();
+    void salvarSinCambios_data();
+    void salvarSinCambios();
     void ficheroIncompleto_data();
     void ficheroIncompleto();
     void sinFichero();
@@ -188,6 +191,43 @@ void TstListin::cargarYSalvarMismoOrden()
     QCOMPARE(l.entrada(3).compania, QStringLiteral("Elige Compañia..."));
     l.salvar(ruta());
     QCOMPARE(test::readFile(ruta()), datos);
+}
+
+void TstListin::salvarSinCambios_data()
+{
+    // 1,000 entries make a file of several 64 KiB pieces; entry 429 lies across the first
+    // boundary.
+    QTest::addColumn<int>("cambiada"); // the entry changed before the save; 0 for none
+    QTest::newRow("nothing changed") << 0;
+    QTest::newRow("the first entry") << 1;
+    QTest::newRow("an entry across two pieces") << 429;
+    QTest::newRow("the last entry") << 1000;
+}
+
+void TstListin::salvarSinCambios()
+{
+    QFETCH(int, cambiada);
+    QByteArray datos;
+    for (int i = 1; i <= 1000; ++i)
+        datos += reg("Nombre " + QByteArray::number(i), QByteArray::number(600000000 + i),
+                     i % 2 ? "MoviStar" : "");
+    test::writeFile(ruta(), datos);
+    const auto inodo = [this] {
+        struct stat st;
+        return ::stat(QFile::encodeName(ruta()).constData(), &st) == 0 ? st.st_ino : 0;
+    };
+    const auto inodoAntes = inodo();
+    Listin l;
+    l.cargar(ruta());
+    if (cambiada)
+        l.cambiar(cambiada, TEntrada{"Otro", "612345678", "Airtel"});
+    l.salvar(ruta());
+    QCOMPARE(inodo() == inodoAntes, cambiada == 0);
+    QCOMPARE(test::readFile(ruta()), l.registros());
+    if (cambiada)
+        QCOMPARE(l.entrada(cambiada).nombre, QStringLiteral("Otro"));
+    else
+        QCOMPARE(test::readFile(ruta()), datos);
 }
 
 void TstListin::cargarAnadeAlFinal()

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <cstring>
+
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -32,6 +34,8 @@ private slots:
     void soloFicheros_data();
     void soloFicheros();
     void sinCambiosNadaSeEscribe();
+    void diferenciaEnUnTrozo_data();
+    void diferenciaEnUnTrozo();
     void enlaceRoto_data();
     void enlaceRoto();
     void restosTemporales();
@@ -275,6 +279,47 @@ void TstFiles::sinCambiosNadaSeEscribe()
     replaceFile(ruta, QByteArray(3 * 153, 'b'));
     QCOMPARE(test::readFile(ruta), QByteArray(3 * 153, 'b'));
     QVERIFY(inodeOf(ruta) != antes);
+}
+
+void TstFiles::diferenciaEnUnTrozo_data()
+{
+    // A file of several pieces for the comparison, which reads it 64 KiB at a time.
+    QTest::addColumn<int>("donde"); // the byte that differs; -1 for none
+    QTest::newRow("the same bytes") << -1;
+    QTest::newRow("the first byte") << 0;
+    QTest::newRow("the last byte of the first piece") << 65535;
+    QTest::newRow("the first byte of the second piece") << 65536;
+    QTest::newRow("the last byte") << 200000 - 1;
+}
+
+void TstFiles::diferenciaEnUnTrozo()
+{
+    QFETCH(int, donde);
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath("nombres.txt");
+    QByteArray viejo(200000, '\0');
+    for (int i = 0; i < viejo.size(); ++i)
+        viejo[i] = char(i * 7 + i / 251);
+    QByteArray nuevo = viejo;
+    if (donde >= 0)
+        nuevo[donde] = char(~nuevo[donde]);
+    // Both the content given whole and the content made piece by piece.
+    for (const bool porTrozos : {false, true}) {
+        test::writeFile(ruta, viejo);
+        const ino_t antes = inodeOf(ruta);
+        if (porTrozos)
+            replaceFile(
+                ruta, nuevo.size(),
+                [&](char *out, qint64 desde, qint64 largo) {
+                    std::memcpy(out, nuevo.constData() + desde, size_t(largo));
+                },
+                [&] { return nuevo; });
+        else
+            replaceFile(ruta, nuevo);
+        QCOMPARE(test::readFile(ruta), nuevo);
+        QCOMPARE(inodeOf(ruta) == antes, donde < 0);
+        QCOMPARE(entries(dir.path()), QStringList{"nombres.txt"});
+    }
 }
 
 void TstFiles::enlaceRoto_data()
