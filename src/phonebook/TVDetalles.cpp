@@ -13,11 +13,9 @@
 #include "shell/Hints.h"
 
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
 
 namespace pulsara
@@ -34,17 +32,13 @@ constexpr int kAltoCliente = 121;
 TVDetalles::TVDetalles(TVPrincipal &principal, QWidget *parent)
     : QDialog(parent), m_principal(principal)
 {
-    setObjectName(QStringLiteral("VDetalles"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    controles::dialogo(this, "VDetalles", QString());
     setFixedSize(kAnchoCliente, kAltoCliente);
     crearControles();
     enlazar();
 
     // Centred on the screen, unless the placement kept from an earlier run says otherwise.
-    const QScreen *pantalla = parent ? parent->screen() : QGuiApplication::primaryScreen();
-    if (pantalla)
-        move(pantalla->availableGeometry().center() - rect().center());
+    controles::centrarEnPantalla(this, parent);
     new FormPlacement(this, QStringLiteral("detalles"));
 }
 

@@ -125,10 +125,7 @@ void Rejilla::setCurrentCell(int row, int column)
 
 TVLista::TVLista(TVPrincipal &principal, QWidget *parent) : QDialog(parent), m_principal(principal)
 {
-    setObjectName(QStringLiteral("VLista"));
-    setWindowTitle(QStringLiteral("Listín telefonico"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    controles::dialogo(this, "VLista", QStringLiteral("Listín telefonico"));
     crearControles();
     enlazar();
     setMinimumWidth(kAncho);

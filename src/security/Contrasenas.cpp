@@ -57,10 +57,7 @@ DialogoContrasena::DialogoContrasena(QWidget *parent, const QString &login, cons
                                      qint32 color)
     : QDialog(parent)
 {
-    setObjectName(QStringLiteral("VContrasena"));
-    setWindowTitle(QStringLiteral("Contraseña"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    controles::dialogo(this, "VContrasena", QStringLiteral("Contraseña"));
     setModal(true);
     colores::pintarFondo(this, color);
 

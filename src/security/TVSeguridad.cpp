@@ -41,10 +41,7 @@ const QStringList TVSeguridad::kSeguridades{QStringLiteral("Ninguna"), QStringLi
 
 TVSeguridad::TVSeguridad(TVPrincipal &principal) : QDialog(&principal), m_principal(principal)
 {
-    setObjectName(QStringLiteral("VSeguridad"));
-    setWindowTitle(QStringLiteral("Conexión segura"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    controles::dialogo(this, "VSeguridad", QStringLiteral("Conexión segura"));
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(kAncho, kAlto);
     colores::pintarFondo(this, principal.color());

@@ -30,10 +30,7 @@ constexpr int kAlto = 154;
 TVConfiguracion::TVConfiguracion(TVPrincipal &principal)
     : QDialog(&principal), m_principal(principal)
 {
-    setObjectName(QStringLiteral("VConfiguracion"));
-    setWindowTitle(QStringLiteral("Configuración"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    controles::dialogo(this, "VConfiguracion", QStringLiteral("Configuración"));
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(kAncho, kAlto);
     colores::pintarFondo(this, colores::kFondoInicial);

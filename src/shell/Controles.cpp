@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -53,6 +54,15 @@ QPushButton *botonDialogo(QWidget *parent, const char *nombre, const QString &te
     b->setAutoDefault(false);
     b->setDefault(false);
     return b;
+}
+
+void dialogo(QDialog *ventana, const char *nombre, const QString &titulo)
+{
+    ventana->setObjectName(QLatin1String(nombre));
+    if (!titulo.isEmpty())
+        ventana->setWindowTitle(titulo);
+    ventana->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 }
 
 void centrarEnPantalla(QWidget *ventana, const QWidget *referencia)

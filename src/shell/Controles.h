@@ -8,6 +8,7 @@
 
 class QChar;
 class QComboBox;
+class QDialog;
 class QFrame;
 class QPushButton;
 class QLabel;
@@ -24,6 +25,8 @@ namespace pulsara::controles
 {
 
 void negrita(QWidget *control);
+// A dialog's name and caption (none when empty), with only the close box in its title bar.
+void dialogo(QDialog *ventana, const char *nombre, const QString &titulo);
 // Places a window at the centre of the screen that the given window is on (the primary
 // screen when it is on none).
 void centrarEnPantalla(QWidget *ventana, const QWidget *junto);

@@ -107,10 +107,7 @@ void TVAcerca::usarImagenParaPruebas(const QString &ruta)
 
 TVAcerca::TVAcerca(TVPrincipal &principal) : QDialog(&principal), m_principal(principal)
 {
-    setObjectName(QStringLiteral("VAcerca"));
-    setWindowTitle(QStringLiteral("Acerca de..."));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    controles::dialogo(this, "VAcerca", QStringLiteral("Acerca de..."));
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(kAncho, kAlto);
     colores::pintarFondo(this, colores::kFondoInicial);

@@ -14,10 +14,8 @@
 #include "store/Almacen.h"
 
 #include <QAction>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QToolBar>
 #include <QToolButton>
 #include <optional>
@@ -38,19 +36,14 @@ constexpr int kPixelesEtiqueta = 13;
 TVEmensajes::TVEmensajes(TVPrincipal &principal, QWidget *parent)
     : QDialog(parent), m_principal(principal)
 {
-    setObjectName(QStringLiteral("VEmensajes"));
-    setWindowTitle(QStringLiteral("Mensajes Almacenados"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    controles::dialogo(this, "VEmensajes", QStringLiteral("Mensajes Almacenados"));
     setFixedSize(kAnchoCliente, kAltoCliente);
     colores::pintarFondo(this, colores::kFondoInicial);
     crearControles();
     enlazar();
 
     // Centred on the screen, unless the place kept from an earlier run says otherwise.
-    const QScreen *pantalla = parent ? parent->screen() : QGuiApplication::primaryScreen();
-    if (pantalla)
-        move(pantalla->availableGeometry().center() - rect().center());
+    controles::centrarEnPantalla(this, parent);
     FormPlacement1 = new FormPlacement(this, QStringLiteral("mensajes-almacenados"));
 
     runHandler(this, [this] { FormCreate(); });
