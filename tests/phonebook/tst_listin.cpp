@@ -6,8 +6,6 @@
 #include <QFileInfo>
 #include <QTest>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -346,14 +344,10 @@ void TstListin::salvarFallidoConservaElFichero()
         l.insertar_entrada(TEntrada{QStringLiteral("nuevo%1").arg(i), "7", ""});
 
     // A file size limit makes the write fail part-way, as a full disk would; root too.
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit antes;
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &antes), 0);
-    rlimit limite = antes;
-    limite.rlim_cur = 500;
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limite), 0);
-    const QString error = textoDeError([&] { l.salvar(ruta()); });
-    setrlimit(RLIMIT_FSIZE, &antes);
+    const QString error = textoDeError([&] {
+        const test::FileSizeLimit limite(500);
+        l.salvar(ruta());
+    });
 
     QCOMPARE(error, QStringLiteral("Disk full"));
     QCOMPARE(test::readFile(ruta()), datos);

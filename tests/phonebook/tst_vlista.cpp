@@ -23,9 +23,7 @@
 #include <QTest>
 #include <QToolButton>
 
-#include <csignal>
 #include <memory>
-#include <sys/resource.h>
 
 using namespace pulsara;
 
@@ -154,7 +152,6 @@ private:
 void TstVLista::initTestCase()
 {
     test::prepareApplication();
-    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 void TstVLista::init()
@@ -999,15 +996,13 @@ void TstVLista::cierreFallidoConservaElFichero()
     });
 
     // A file size limit stands in for a full disk.
-    rlimit limite;
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &limite), 0);
-    const rlimit normal = limite;
-    limite.rlim_cur = 4 * 153;
     test::BoxSeen caja;
     test::answerNextBox(w, caja);
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limite), 0);
-    const bool cerrada = w->close();
-    setrlimit(RLIMIT_FSIZE, &normal);
+    bool cerrada = false;
+    {
+        const test::FileSizeLimit limite(4 * 153);
+        cerrada = w->close();
+    }
 
     QVERIFY(!cerrada);
     QVERIFY(caja.seen);

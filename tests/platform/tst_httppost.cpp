@@ -15,22 +15,12 @@ namespace
 {
 
 const QString kFormType = QStringLiteral("application/x-www-form-urlencoded");
-const QString kNoError = QStringLiteral("<no error>");
+using test::errorOf;
+using test::kNoError;
 
 QUrl gatewayUrl(quint16 port)
 {
     return QUrl(QStringLiteral("http://127.0.0.1:%1/sms-cgi/sendsms.pl").arg(port));
-}
-
-// The text of the pulsara::Error the call throws, or kNoError.
-template <typename Call> QString errorOf(Call call)
-{
-    try {
-        call();
-    } catch (const Error &error) {
-        return error.text();
-    }
-    return kNoError;
 }
 
 } // namespace

@@ -19,7 +19,8 @@ namespace
 const QString kUser = QStringLiteral("pulsara-test");
 const QString kFrom = QStringLiteral("yo@example.com");
 const QString kTo = QStringLiteral("600123456@correo.example.com");
-const QString kNoError = QStringLiteral("<no error>");
+using test::errorOf;
+using test::kNoError;
 
 // The client's signals in the order they came, with their arguments.
 class SignalLog : public QObject
@@ -54,17 +55,6 @@ public:
     QStringList events; // a run of packetSent shows once
     QList<QPair<qint64, qint64>> packets;
 };
-
-// The text of the pulsara::Error the call throws, or kNoError.
-template <typename Call> QString errorOf(Call call)
-{
-    try {
-        call();
-    } catch (const Error &error) {
-        return error.text();
-    }
-    return kNoError;
-}
 
 PostMessage makeMessage(const QStringList &to, const QStringList &body = {QStringLiteral("Hola")})
 {

@@ -1,6 +1,7 @@
 #include "platform/SmtpClient.h"
 
 #include "LoopbackServers.h"
+#include "TestSupport.h"
 #include "platform/Error.h"
 
 #include <QtTest>
@@ -17,17 +18,8 @@ const QString kUser = QStringLiteral("pulsara-test");
 const QString kLogin = QStringLiteral("juan@example.com");
 const QString kPassword = QStringLiteral("s3creto-ñ-%");
 const QString kHost = QStringLiteral("localhost");
-const QString kNoError = QStringLiteral("<no error>");
-
-template <typename Call> QString errorOf(Call call)
-{
-    try {
-        call();
-    } catch (const Error &error) {
-        return error.text();
-    }
-    return kNoError;
-}
+using test::errorOf;
+using test::kNoError;
 
 PostMessage makeMessage()
 {

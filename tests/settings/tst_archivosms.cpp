@@ -9,8 +9,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -242,22 +240,15 @@ void TestArchivoSms::grabarSinEspacioDejaElViejo()
 
     Ajustes nuevo = ejemplo();
     nuevo.nombre_remitente = QString(200, QLatin1Char('x'));
-    rlimit antes;
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &antes), 0);
-    const auto senal = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limite = antes;
-    limite.rlim_cur = 64;
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limite), 0);
     bool fallo = false;
     QString texto;
     try {
+        const test::FileSizeLimit limite(64);
         archivo_sms::grabar(ruta, nuevo);
     } catch (const IoError &e) {
         fallo = true;
         texto = e.text();
     }
-    setrlimit(RLIMIT_FSIZE, &antes);
-    std::signal(SIGXFSZ, senal);
 
     QVERIFY(fallo);
     QCOMPARE(texto, QStringLiteral("Disk full"));

@@ -24,9 +24,7 @@
 #include <QTest>
 #include <QToolButton>
 
-#include <csignal>
 #include <memory>
-#include <sys/resource.h>
 
 using namespace pulsara;
 
@@ -343,20 +341,13 @@ void TstConfiguracion::grabarSinEspacioDejaElViejo()
     arrancar();
     w->estado().nombre_remitente = QString(500, QLatin1Char('n'));
 
-    rlimit antes;
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &antes), 0);
-    const auto senal = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limite = antes;
-    limite.rlim_cur = 100;
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limite), 0);
     QList<test::BoxSeen> vistas;
     {
+        const test::FileSizeLimit limite(100);
         test::BoxAnswerer cajas;
         w->grabar_sms();
         vistas = cajas.seen;
     }
-    setrlimit(RLIMIT_FSIZE, &antes);
-    std::signal(SIGXFSZ, senal);
 
     QCOMPARE(vistas.size(), 1);
     QCOMPARE(vistas[0].text, QStringLiteral("No se ha podido grabar la configuracion"));

@@ -9,8 +9,6 @@
 #include <QFileInfo>
 #include <QTest>
 #include <memory>
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace pulsara;
 
@@ -45,12 +43,7 @@ class TstAlmacen : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        test::prepareApplication();
-        // A file size limit stands in for a full disk: the write fails instead of the process.
-        std::signal(SIGXFSZ, SIG_IGN);
-    }
+    void initTestCase() { test::prepareApplication(); }
     void init() { m_dir = std::make_unique<QTemporaryDir>(); }
     void cleanup() { m_dir.reset(); }
 
@@ -176,18 +169,13 @@ void TstAlmacen::escribirFallidoDejaElAlmacen()
     test::writeFile(ruta(), antes);
     std::vector<TMensaje> lista(3, mensaje("c@x", "tres"));
     // A file size limit makes the write fail part-way, as a full disk would; root too.
-    rlimit normal;
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &normal), 0);
-    rlimit limite = normal;
-    limite.rlim_cur = 300;
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limite), 0);
     QString error;
     try {
+        const test::FileSizeLimit limite(300);
         almacen::escribir(ruta(), lista);
     } catch (const IoError &e) {
         error = e.text();
     }
-    setrlimit(RLIMIT_FSIZE, &normal);
     QCOMPARE(error, QStringLiteral("Disk full"));
     QCOMPARE(test::readFile(ruta()), antes);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden),

@@ -18,8 +18,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <memory>
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace pulsara;
 
@@ -48,12 +46,7 @@ class TstVEmensajes : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        test::prepareApplication();
-        // A file size limit stands in for a full disk: the write fails instead of the process.
-        std::signal(SIGXFSZ, SIG_IGN);
-    }
+    void initTestCase() { test::prepareApplication(); }
     void init() { m_dir = std::make_unique<QTemporaryDir>(); }
     void cleanup();
 
@@ -342,19 +335,14 @@ void TstVEmensajes::borrarElUnico()
 void TstVEmensajes::escrituraFallida()
 {
     arrancar(kTres);
-    rlimit normal;
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &normal), 0);
     test::BoxAnswerer cajas;
     conVentana([&](TVEmensajes *v) {
         QTest::mouseClick(v->SpeedButton3, Qt::LeftButton);
         QCOMPARE(w->almacenados, 2);
         // A file size limit stands in for a full disk.
-        rlimit limite = normal;
-        limite.rlim_cur = 300;
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limite), 0);
+        const test::FileSizeLimit limite(300);
         v->close();
     });
-    setrlimit(RLIMIT_FSIZE, &normal);
     QCOMPARE(cajas.seen.size(), 1);
     QCOMPARE(cajas.seen[0].text, QStringLiteral("Disk full."));
     QCOMPARE(cajas.seen[0].icon, QMessageBox::Critical);

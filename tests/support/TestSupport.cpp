@@ -122,7 +122,7 @@ qint64 residentBytes()
 
 FileSizeLimit::FileSizeLimit(qint64 bytes)
 {
-    std::signal(SIGXFSZ, SIG_IGN);
+    m_signal = std::signal(SIGXFSZ, SIG_IGN);
     rlimit limit;
     getrlimit(RLIMIT_FSIZE, &limit);
     m_before = qint64(limit.rlim_cur);
@@ -137,6 +137,7 @@ FileSizeLimit::~FileSizeLimit()
     getrlimit(RLIMIT_FSIZE, &limit);
     limit.rlim_cur = rlim_t(m_before);
     setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, m_signal);
 }
 
 void prepararCorreo(Programa &programa, const QString &servidor, quint16 puerto)

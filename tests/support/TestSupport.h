@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Error.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QString>
@@ -52,6 +54,20 @@ void onNextModal(QObject *context, std::function<void(QWidget *)> action);
 // the user's own configuration.
 void prepareApplication(double timingScale = 0.01);
 
+// What errorOf gives for a call that throws nothing.
+inline const QString kNoError = QStringLiteral("<no error>");
+
+// The text of the pulsara::Error the call throws, or kNoError.
+template <typename Call> QString errorOf(Call call)
+{
+    try {
+        call();
+    } catch (const Error &error) {
+        return error.text();
+    }
+    return kNoError;
+}
+
 // Gets a program ready to send mail to a test server: the rotation stopped, short time-outs,
 // the account of a sender "José Núñez" <jose@example.org> with the user "pulsara" on the
 // given server, and the mail port pointed at the test server's (none when 0).
@@ -76,6 +92,7 @@ public:
 
 private:
     qint64 m_before;
+    void (*m_signal)(int);
 };
 
 } // namespace pulsara::test
