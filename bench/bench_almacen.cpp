@@ -6,6 +6,7 @@
 //   cmake --build build --target bench_almacen && ./build/bench/bench_almacen
 #include "LoopbackServers.h"
 
+#include "Medir.h"
 #include "core/Programa.h"
 #include "platform/Timing.h"
 #include "store/Almacen.h"
@@ -30,20 +31,6 @@ namespace
 
 constexpr int kLote = 1000;
 const QString kRemitente = QStringLiteral("jose@example.org");
-
-// The best of a few runs, in milliseconds.
-double medir(int veces, const std::function<void()> &preparar, const std::function<void()> &medido)
-{
-    double mejor = 1e300;
-    for (int i = 0; i < veces; ++i) {
-        preparar();
-        QElapsedTimer t;
-        t.start();
-        medido();
-        mejor = std::min(mejor, t.nsecsElapsed() / 1e6);
-    }
-    return mejor;
-}
 
 TMensaje mensajeDePrueba(int i, char relleno = 'x')
 {
@@ -87,14 +74,13 @@ void cargaYEscritura(const QString &ruta)
         const QByteArray bytesAntes = almacenDe(antes);
         escribirFichero(ruta, bytesAntes);
         std::vector<TMensaje> cargada;
-        const double cargar = medir(
-            5, [&] { cargada.clear(); }, [&] { almacen::cargar(ruta, cargada); });
+        const double cargar =
+            medir([&] { cargada.clear(); }, [&] { almacen::cargar(ruta, cargada); });
         if (cargada.size() != size_t(n))
             qFatal("loaded %zu of %d records", cargada.size(), n);
         // Each write-back replaces a store of the same size with other texts.
-        const double escribir = medir(
-            5, [&] { escribirFichero(ruta, bytesAntes); },
-            [&] { almacen::escribir(ruta, despues); });
+        const double escribir = medir([&] { escribirFichero(ruta, bytesAntes); },
+                                      [&] { almacen::escribir(ruta, despues); });
         std::printf("%8d %9.2f %9.2f %9.3f %9.3f\n", n, cargar, escribir, cargar * 1000 / n,
                     escribir * 1000 / n);
     }

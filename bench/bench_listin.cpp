@@ -6,6 +6,7 @@
 // bench_start to set beside plain reads and writes of the same bytes:
 //   bench_listin load FILE        one load of FILE
 //   bench_listin save FILE OUT    one load of FILE (not timed), then one save to OUT
+#include "Medir.h"
 #include "core/Programa.h"
 #include "phonebook/Listin.h"
 #include "phonebook/TVLista.h"
@@ -24,20 +25,6 @@ using namespace pulsara;
 
 namespace
 {
-
-// The best of a few runs, in milliseconds.
-double medir(const std::function<void()> &preparar, const std::function<void()> &medido)
-{
-    double mejor = 1e300;
-    for (int i = 0; i < 5; ++i) {
-        preparar();
-        QElapsedTimer t;
-        t.start();
-        medido();
-        mejor = std::min(mejor, t.nsecsElapsed() / 1e6);
-    }
-    return mejor;
-}
 
 TEntrada entradaDePrueba(int i)
 {
