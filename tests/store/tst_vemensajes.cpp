@@ -47,7 +47,14 @@ class TstVEmensajes : public QObject
     Q_OBJECT
 private slots:
     void initTestCase() { test::prepareApplication(); }
-    void init() { m_dir = std::make_unique<QTemporaryDir>(); }
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        // Each test starts from the centre: a place kept by an earlier test or run would
+        // move a little further at each run.
+        QSettings(FormPlacement::fileName(), QSettings::IniFormat)
+            .remove(QStringLiteral("mensajes-almacenados"));
+    }
     void cleanup();
 
     void ventana();
