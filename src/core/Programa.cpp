@@ -32,11 +32,20 @@ void Programa::prepararAplicacion()
     new TeclaIntro(qApp);
 }
 
-Programa::Programa(const QString &carpeta)
-    : principal(carpeta), modulos(principal), lista(principal)
+Programa::Programa(const QString &carpeta) : principal(carpeta), modulos(principal)
 {
     principal.setModulos(&modulos);
-    principal.setListaOculta(&lista);
+    principal.setListaOculta([this] {
+        if (!m_lista)
+            m_lista = std::make_unique<TVLista>(principal);
+        return m_lista.get();
+    });
+}
+
+Programa::~Programa()
+{
+    // Nothing the main window does while it goes may make the hidden window again.
+    principal.setListaOculta({});
 }
 
 void Programa::mostrar()

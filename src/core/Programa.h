@@ -4,11 +4,13 @@
 #include "core/TVPrincipal.h"
 #include "phonebook/TVLista.h"
 
+#include <memory>
+
 namespace pulsara
 {
 
 // The program's three windows, made in their order: the main window, the data module,
-// then the hidden phone book window.
+// then the hidden phone book window, this one when it is first needed.
 class Programa
 {
 public:
@@ -17,13 +19,16 @@ public:
     static void prepararAplicacion();
 
     explicit Programa(const QString &carpeta = QStringLiteral("."));
+    ~Programa();
     // Shows the main window centred on the screen; its tray icon follows as soon as the
     // window is on its way.
     void mostrar();
 
     TVPrincipal principal;
     TVModulos modulos;
-    TVLista lista;
+
+private:
+    std::unique_ptr<TVLista> m_lista;
 };
 
 } // namespace pulsara

@@ -48,9 +48,20 @@ constexpr int kAltoCliente = 217;
 TVPrincipal::TVPrincipal(const QString &carpeta)
     : m_carpeta(carpeta), m_listin(std::make_unique<Listin>()), m_color(colores::kFondoInicial)
 {
+    // The phone book file is read while the controls are made; the start-up handler takes
+    // the list, and the error if there was one, where it reads the phone book.
+    m_lectura = std::async(std::launch::async, [ruta = rutaDe(listin::kFichero)] {
+        ListinLeido leido{std::make_unique<Listin>(), nullptr};
+        try {
+            leido.listin->cargar(ruta);
+        } catch (...) {
+            leido.error = std::current_exception();
+        }
+        return leido;
+    });
     setObjectName(QStringLiteral("VPrincipal"));
     setWindowTitle(QStringLiteral("Pulsara"));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/pulsara.png")));
+    setWindowIcon(imagenes::icono(QStringLiteral(":/icons/pulsara.png")));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
@@ -82,9 +93,9 @@ void TVPrincipal::setModulos(TVModulos *modulos)
     m_modulos = modulos;
 }
 
-void TVPrincipal::setListaOculta(TVLista *lista)
+void TVPrincipal::setListaOculta(std::function<TVLista *()> hacer)
 {
-    m_listaOculta = lista;
+    m_listaOculta = std::move(hacer);
 }
 
 QString TVPrincipal::rutaDe(const QString &fichero) const
@@ -215,7 +226,7 @@ void TVPrincipal::crearMenus()
     utilidades->setObjectName(QStringLiteral("Utilidades1"));
     MListin = item(utilidades, "MListin", QStringLiteral("Listín Telefonico"), imagenes::imagen(3));
     ColorFondo1 = item(utilidades, "ColorFondo1", QStringLiteral("Color Fondo"),
-                       QIcon(QStringLiteral(":/menu/color-fondo.png")));
+                       imagenes::icono(QStringLiteral(":/menu/color-fondo.png")));
     Seguridad1 = item(utilidades, "Seguridad1", QStringLiteral("Conexión segura..."), QIcon());
 
     QMenu *ayuda = Menuprincipal->addMenu(QStringLiteral("&Ayuda"));

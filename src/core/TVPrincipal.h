@@ -6,6 +6,9 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QUrl>
+#include <exception>
+#include <functional>
+#include <future>
 #include <memory>
 
 class QAction;
@@ -41,11 +44,12 @@ public:
     explicit TVPrincipal(const QString &carpeta = QStringLiteral("."));
     ~TVPrincipal() override;
 
-    // The data module and the hidden phone book window, made after the main window.
+    // The data module, made after the main window, and the hidden phone book window, made
+    // by the given function the first time it is asked for.
     void setModulos(TVModulos *modulos);
-    void setListaOculta(TVLista *lista);
+    void setListaOculta(std::function<TVLista *()> hacer);
     TVModulos *modulos() const { return m_modulos; }
-    TVLista *listaOculta() const { return m_listaOculta; }
+    TVLista *listaOculta() const { return m_listaOculta ? m_listaOculta() : nullptr; }
 
     QString rutaDe(const QString &fichero) const;
 
@@ -188,9 +192,16 @@ private:
     QString m_carpeta;
     Estado m_estado;
     std::unique_ptr<Listin> m_listin;
+    // The phone book as read at start-up on a thread of its own, and the error that cut
+    // the reading short, if one did.
+    struct ListinLeido {
+        std::unique_ptr<Listin> listin;
+        std::exception_ptr error;
+    };
+    std::future<ListinLeido> m_lectura;
     qint32 m_color;
     TVModulos *m_modulos = nullptr;
-    TVLista *m_listaOculta = nullptr;
+    std::function<TVLista *()> m_listaOculta;
     HintTracker *m_hints = nullptr;
     FocusTracker *m_foco = nullptr;
     QLabel *m_panel0 = nullptr;

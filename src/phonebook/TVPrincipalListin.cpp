@@ -12,7 +12,14 @@ namespace pulsara
 
 void TVPrincipal::poner_lista()
 {
-    m_listin->cargar(rutaDe(listin::kFichero));
+    if (!m_lectura.valid()) {
+        m_listin->cargar(rutaDe(listin::kFichero));
+        return;
+    }
+    ListinLeido leido = m_lectura.get();
+    *m_listin = std::move(*leido.listin);
+    if (leido.error)
+        std::rethrow_exception(leido.error);
 }
 
 void TVPrincipal::salvar_lista()

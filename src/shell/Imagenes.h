@@ -2,10 +2,16 @@
 
 #include <QIcon>
 
-// The shared image list: eight 16x16 pictures that menus refer to by index.
+// The program's pictures, all compiled in. Each is decoded the first time it is drawn or
+// measured, not when its icon is made: most menu, tray and phone book pictures are not
+// needed while the main window comes up.
 namespace pulsara::imagenes
 {
 
+// A picture of the resources, by path (":/icons/pulsara.png").
+QIcon icono(const QString &ruta);
+
+// The shared image list: eight 16x16 pictures that menus refer to by index.
 constexpr int kCuenta = 8;
 QIcon imagen(int indice);
 // A button glyph with its disabled look, where the button has one.

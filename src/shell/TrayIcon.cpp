@@ -1,6 +1,7 @@
 #include "shell/TrayIcon.h"
 
 #include "platform/Timing.h"
+#include "shell/Imagenes.h"
 
 #include <QMenu>
 
@@ -8,10 +9,10 @@ namespace pulsara
 {
 
 TrayIcon::TrayIcon(QObject *parent)
-    : QObject(parent), m_static(QStringLiteral(":/icons/pulsara.png"))
+    : QObject(parent), m_static(imagenes::icono(QStringLiteral(":/icons/pulsara.png")))
 {
     for (int i = 1; i <= 6; ++i)
-        m_frames.append(QIcon(QStringLiteral(":/tray/frame%1.png").arg(i)));
+        m_frames.append(imagenes::icono(QStringLiteral(":/tray/frame%1.png").arg(i)));
     m_timer.setInterval(timing::ms(timing::kTrayFrameMs));
     connect(&m_timer, &QTimer::timeout, this, &TrayIcon::step);
 }

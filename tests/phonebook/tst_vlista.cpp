@@ -239,15 +239,15 @@ void TstVLista::abrir()
 {
     QFETCH(bool, menu);
     arrancar(kTres);
-    QVERIFY(!m_p->lista.isVisible());
-    QCOMPARE(m_p->lista.objectName(), QStringLiteral("VLista"));
+    QVERIFY(!m_p->principal.listaOculta()->isVisible());
+    QCOMPARE(m_p->principal.listaOculta()->objectName(), QStringLiteral("VLista"));
 
     QPointer<TVLista> abierta;
     bool otraQueLaOculta = false;
     bool modal = false;
     test::onNextModal(w, [&](QWidget *m) {
         abierta = qobject_cast<TVLista *>(m);
-        otraQueLaOculta = abierta && abierta != &m_p->lista;
+        otraQueLaOculta = abierta && abierta != m_p->principal.listaOculta();
         modal = m->isModal();
         m->close();
     });
@@ -578,7 +578,7 @@ void TstVLista::anadir()
                 destino = d->Edit2->text();
                 compania = d->combo->currentText();
                 rotulo = d->Label2->text();
-                modo = m_p->lista.Tag;
+                modo = m_p->principal.listaOculta()->Tag;
                 fijo = d->minimumSize() == QSize(354, 121) && d->maximumSize() == QSize(354, 121);
                 QTest::keyClicks(d->Edit1, QStringLiteral("Berta"));
                 d->combo->setCurrentIndex(d->combo->findText("MoviStar"));
@@ -602,7 +602,7 @@ void TstVLista::anadir()
     QCOMPARE(tras,
              QStringList({"Ana|MoviStar", "Berta|MoviStar", "Luis|Sin Compañia", "Pepe|Airtel"}));
     QCOMPARE(filaTras, 2);
-    QCOMPARE(m_p->lista.Tag, 0);
+    QCOMPARE(m_p->principal.listaOculta()->Tag, 0);
 }
 
 void TstVLista::editar_data()
@@ -629,7 +629,7 @@ void TstVLista::editar()
                 destino = d->Edit2->text();
                 compania = d->combo->currentText();
                 rotulo = d->Label2->text();
-                modo = m_p->lista.Tag;
+                modo = m_p->principal.listaOculta()->Tag;
                 d->Edit1->setText(QStringLiteral("Abel"));
                 d->combo->setEditText(QStringLiteral("Sin Compañia"));
                 QTest::mouseClick(d->BitBtn1, Qt::LeftButton);
@@ -643,7 +643,7 @@ void TstVLista::editar()
     // A stored Airtel entry is labelled for a number at once.
     QCOMPARE(rotulo, QStringLiteral("Numero de telefono"));
     QCOMPARE(modo, 3);
-    QCOMPARE(m_p->lista.Tag, 0);
+    QCOMPARE(m_p->principal.listaOculta()->Tag, 0);
     // Changed in place: the new name does not move it.
     QCOMPARE(contenido(w->listin()).last(), QStringLiteral("Abel|607333444|Sin Compañia"));
     QCOMPARE(tras.last(), QStringLiteral("Abel|Sin Compañia"));
@@ -677,7 +677,7 @@ void TstVLista::cerrarSinGuardar()
                     QTest::keyClick(d->Edit2, Qt::Key_Escape);
                 else
                     d->close();
-                trasOculta = filas(m_p->lista.Direcciones);
+                trasOculta = filas(m_p->principal.listaOculta()->Direcciones);
             });
         tras = filas(l->Direcciones);
     });
