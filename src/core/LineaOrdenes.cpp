@@ -150,6 +150,10 @@ QString entrarEnCarpetaUsuario()
 
 std::optional<int> atender(int argc, char *argv[])
 {
+    // The usual start, with nothing on the command line and a screen to show on, has
+    // nothing to read or answer here.
+    if (argc <= 1 && hayPantalla(QString(), QProcessEnvironment::systemEnvironment()))
+        return std::nullopt;
     // A core application of its own, gone before the windows' one is made: the command
     // line must be read, and answered, also where there is no screen.
     QCoreApplication app(argc, argv);
