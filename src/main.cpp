@@ -1,5 +1,6 @@
 #include "core/LineaOrdenes.h"
 #include "core/Programa.h"
+#include "shell/BusSesion.h"
 
 #include <QApplication>
 
@@ -7,6 +8,7 @@ int main(int argc, char *argv[])
 {
     if (const std::optional<int> fin = pulsara::ordenes::atender(argc, argv))
         return *fin;
+    const pulsara::BusSesion bus;
     QApplication app(argc, argv);
     pulsara::Programa::prepararAplicacion();
     pulsara::Programa programa;

@@ -4,10 +4,11 @@
 set -eu
 exe=$1
 dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
+err=$(mktemp)
+trap 'rm -rf "$dir" "$err"' EXIT
 cd "$dir"
 xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" sh -c '
-    "$0" &
+    "$0" 2>"$1" &
     pid=$!
     found=""
     for i in $(seq 1 100); do
@@ -22,6 +23,11 @@ xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" sh -c '
         exit 1
     fi
     echo "found window $found"
-' "$exe"
+' "$exe" "$err"
+# The session bus is reached on a thread of its own while the window is made: Qt must still
+# take the program's first thread for its main one.
+if grep -E "main\(\) thread|different thread|Cannot create children" "$err" >&2; then
+    exit 1
+fi
 # The program writes nothing until it is asked to close.
 test -z "$(ls -A "$dir")"
