@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstdio>
@@ -485,14 +484,23 @@ void replaceFile(const QString &target, qint64 size, const Contenido &contenido,
 
 void removeLeftoverTemporaries(const QString &folder, const QStringList &names)
 {
-    QStringList quoted;
+    // The folder's listing is narrowed by name patterns; each hit must still end in six
+    // letters or digits, which a pattern cannot say.
+    QStringList patrones;
     for (const QString &name : names)
-        quoted << QRegularExpression::escape(name);
-    const QRegularExpression temporary(
-        QStringLiteral("^\\.(%1)\\.[A-Za-z0-9]{6}$").arg(quoted.join(QLatin1Char('|'))));
+        patrones << QLatin1Char('.') + name + QStringLiteral(".??????");
+    const auto temporal = [](const QString &entry) {
+        for (qsizetype i = entry.size() - 6; i < entry.size(); ++i) {
+            const QChar c = entry.at(i);
+            if (!(c.unicode() < 128 && c.isLetterOrNumber()))
+                return false;
+        }
+        return true;
+    };
     const QDir dir(folder);
-    for (const QString &entry : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (!temporary.match(entry).hasMatch())
+    for (const QString &entry :
+         dir.entryList(patrones, QDir::Files | QDir::Hidden | QDir::System | QDir::CaseSensitive)) {
+        if (!temporal(entry))
             continue;
         const QByteArray path = native(dir.filePath(entry));
         struct stat st;

@@ -370,9 +370,9 @@ void TstFiles::restosTemporales()
 {
     QTemporaryDir dir;
     const QStringList restos{".nombres.txt.Ab12Cd", ".sms.ini.zzzzzz", ".almacen.txt.000000"};
-    const QStringList ajenos{".nombres.txt.Ab12C", ".nombres.txt.Ab12Cde", ".otro.txt.Ab12Cd",
-                             "nombres.txt.Ab12Cd", ".nombres.txt.Ab-2Cd",  "nombres.txt",
-                             ".nombresXtxt.Ab12Cd"};
+    const QStringList ajenos{".nombres.txt.Ab12C",  ".nombres.txt.Ab12Cde", ".otro.txt.Ab12Cd",
+                             "nombres.txt.Ab12Cd",  ".nombres.txt.Ab-2Cd",  "nombres.txt",
+                             ".nombresXtxt.Ab12Cd", ".SMS.INI.Ab12Cd",      ".sms.ini.Ab12Cñ"};
     for (const QString &f : restos + ajenos)
         test::writeFile(dir.filePath(f), "x");
     // A link of that name is not the program's temporary file: its target stays.
