@@ -383,18 +383,33 @@ int main(int argc, char **argv)
         std::string s;
         proceso(listin, {"load", fichero}, &s);
         cifras["load"].push_back(std::atof(s.c_str()));
-        const std::string copia = base + "/copia.txt";
-        unlink(copia.c_str());
-        proceso(listin, {"save", fichero, copia}, &s);
-        cifras["save"].push_back(std::atof(s.c_str()));
-        struct stat st;
-        if (stat(copia.c_str(), &st) != 0 || st.st_size != off_t(entradas) * 153)
-            morir("the save wrote a file of the wrong size");
         cifras["dd read"].push_back(
             proceso("dd", {"if=" + fichero, "of=/dev/null", "bs=1M"}, nullptr));
-        unlink(copia.c_str());
-        cifras["dd write"].push_back(
-            proceso("dd", {"if=" + fichero, "of=" + copia, "bs=1M", "conv=fsync"}, nullptr));
+        // The two writes with fsync each start from a disk with nothing else left to write
+        // (the runs above saved phone books), and take turns in going first.
+        const std::string copia = base + "/copia.txt";
+        const auto guardar = [&] {
+            unlink(copia.c_str());
+            sync();
+            proceso(listin, {"save", fichero, copia}, &s);
+            cifras["save"].push_back(std::atof(s.c_str()));
+            struct stat st;
+            if (stat(copia.c_str(), &st) != 0 || st.st_size != off_t(entradas) * 153)
+                morir("the save wrote a file of the wrong size");
+        };
+        const auto copiar = [&] {
+            unlink(copia.c_str());
+            sync();
+            cifras["dd write"].push_back(
+                proceso("dd", {"if=" + fichero, "of=" + copia, "bs=1M", "conv=fsync"}, nullptr));
+        };
+        if (r % 2) {
+            guardar();
+            copiar();
+        } else {
+            copiar();
+            guardar();
+        }
         unlink(copia.c_str());
         std::fprintf(stderr, "run %d of %d\n", r + 1, runs);
     }

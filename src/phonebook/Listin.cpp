@@ -384,26 +384,17 @@ void Listin::salvar(const QString &ruta) const
     const int total = cuenta();
     if (total == 0 && (m_leidas == 0 || !fileExists(ruta)))
         return;
-    // A file that already holds the list is only read, a piece at a time, with the records
-    // of each piece made beside it. Otherwise the whole file is built in one pass into
-    // memory of its own, whose pages come zeroed: the bytes past each text's length stay
-    // zero.
+    // The records are made a piece at a time, both for the comparison with the file and
+    // for the writing: a large list needs no copy of the file in memory.
     constexpr qint64 R = listin::kTamRegistro;
     std::vector<char> trozo;
-    listin::Bloque datos;
-    replaceFile(
-        ruta, qint64(total) * R,
-        [&](char *out, qint64 desde, qint64 largo) {
-            const int primero = int(desde / R);
-            const int tras = int((desde + largo + R - 1) / R);
-            trozo.assign(size_t(tras - primero) * size_t(R), '\0');
-            escribirRegistros(trozo.data(), primero + 1, tras);
-            std::memcpy(out, trozo.data() + (desde - qint64(primero) * R), size_t(largo));
-        },
-        [&] {
-            escribirRegistros(datos.crecer(size_t(total) * R), 1, total);
-            return QByteArray::fromRawData(datos.datos(), qsizetype(datos.usado()));
-        });
+    replaceFile(ruta, qint64(total) * R, [&](char *out, qint64 desde, qint64 largo) {
+        const int primero = int(desde / R);
+        const int tras = int((desde + largo + R - 1) / R);
+        trozo.assign(size_t(tras - primero) * size_t(R), '\0');
+        escribirRegistros(trozo.data(), primero + 1, tras);
+        std::memcpy(out, trozo.data() + (desde - qint64(primero) * R), size_t(largo));
+    });
 }
 
 } // namespace pulsara

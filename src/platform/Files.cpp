@@ -164,10 +164,37 @@ QByteArray temporaryName(const QByteArray &folder, const QByteArray &name)
     return out;
 }
 
-// The data, flushed to disk and with the given permissions, in the open file.
-void fill(int fd, const QByteArray &data, mode_t mode)
+// What a replacement writes: its size, and a way to write all of it to an open file.
+struct Fuente {
+    qint64 size;
+    std::function<void(int fd)> write;
+};
+
+Fuente entera(const QByteArray &data)
 {
-    writeAll(fd, data.constData(), data.size());
+    return {data.size(), [&data](int fd) { writeAll(fd, data.constData(), data.size()); }};
+}
+
+// Content made piece by piece goes out through one small buffer: a large file needs no
+// copy of itself in memory.
+Fuente porPiezas(qint64 size, const Contenido &contenido)
+{
+    return {size, [size, &contenido](int fd) {
+                static constexpr qint64 kPiece = 256 * 1024;
+                std::vector<char> piece(size_t(qMin(size, kPiece)));
+                for (qint64 from = 0; from < size; from += kPiece) {
+                    const qint64 n = qMin(size - from, kPiece);
+                    std::memset(piece.data(), 0, size_t(n));
+                    contenido(piece.data(), from, n);
+                    writeAll(fd, piece.data(), n);
+                }
+            }};
+}
+
+// The content, flushed to disk and with the given permissions, in the open file.
+void fill(int fd, const Fuente &fuente, mode_t mode)
+{
+    fuente.write(fd);
     if (::fsync(fd) != 0)
         fail();
     ::fchmod(fd, mode);
@@ -176,7 +203,7 @@ void fill(int fd, const QByteArray &data, mode_t mode)
 // A file without a name in the folder (it cannot outlive the process), filled with the data
 // and then given a temporary name, which it holds only for the moment before the rename.
 // An empty result with errno set when the file system has no such files.
-QByteArray writeAnonymous(const QByteArray &folder, const QByteArray &name, const QByteArray &data,
+QByteArray writeAnonymous(const QByteArray &folder, const QByteArray &name, const Fuente &fuente,
                           mode_t mode)
 {
 #ifdef O_TMPFILE
@@ -184,7 +211,7 @@ QByteArray writeAnonymous(const QByteArray &folder, const QByteArray &name, cons
     if (fd < 0)
         return {};
     try {
-        fill(fd, data, mode);
+        fill(fd, fuente, mode);
     } catch (...) {
         ::close(fd);
         throw;
@@ -211,7 +238,7 @@ QByteArray writeAnonymous(const QByteArray &folder, const QByteArray &name, cons
 #else
     Q_UNUSED(folder);
     Q_UNUSED(name);
-    Q_UNUSED(data);
+    Q_UNUSED(fuente);
     Q_UNUSED(mode);
     errno = EOPNOTSUPP;
     return {};
@@ -220,7 +247,7 @@ QByteArray writeAnonymous(const QByteArray &folder, const QByteArray &name, cons
 
 // A named temporary file in the folder, filled with the data. An empty result with errno
 // set when no file can be made there.
-QByteArray writeNamed(const QByteArray &folder, const QByteArray &name, const QByteArray &data,
+QByteArray writeNamed(const QByteArray &folder, const QByteArray &name, const Fuente &fuente,
                       mode_t mode)
 {
     QByteArray tmp = folder + "/." + name + ".XXXXXX";
@@ -228,7 +255,7 @@ QByteArray writeNamed(const QByteArray &folder, const QByteArray &name, const QB
     if (fd < 0)
         return {};
     try {
-        fill(fd, data, mode);
+        fill(fd, fuente, mode);
         if (::close(fd) != 0) {
             ::unlink(tmp.constData());
             fail();
@@ -243,20 +270,20 @@ QByteArray writeNamed(const QByteArray &folder, const QByteArray &name, const QB
 
 // Rewrites an existing file where it lies. The room for the new content is taken before
 // anything is written, so a full disk fails while the old content is still whole.
-void rewriteInPlace(const QByteArray &path, const QByteArray &data)
+void rewriteInPlace(const QByteArray &path, const Fuente &fuente)
 {
     const int fd = openDataFile(path, O_WRONLY);
     try {
         struct stat st;
         if (::fstat(fd, &st) != 0)
             fail();
-        if (data.size() > st.st_size) {
-            const int err = ::posix_fallocate(fd, 0, off_t(data.size()));
+        if (fuente.size > st.st_size) {
+            const int err = ::posix_fallocate(fd, 0, off_t(fuente.size));
             if (err != 0 && err != EOPNOTSUPP && err != EINVAL)
                 throw IoError::fromErrno(err);
         }
-        writeAll(fd, data.constData(), data.size());
-        if (::ftruncate(fd, off_t(data.size())) != 0 || ::fsync(fd) != 0)
+        fuente.write(fd);
+        if (::ftruncate(fd, off_t(fuente.size)) != 0 || ::fsync(fd) != 0)
             fail();
     } catch (...) {
         ::close(fd);
@@ -422,7 +449,7 @@ Destino destino(const QString &target)
     return d;
 }
 
-void replaceAt(const Destino &d, const QByteArray &data)
+void replaceAt(const Destino &d, const Fuente &data)
 {
     const QByteArray &path = d.path;
     const qsizetype slash = path.lastIndexOf('/');
@@ -459,11 +486,10 @@ void replaceFile(const QString &target, const QByteArray &data)
                                                         size_t(n)) == 0;
                                  }))
         return;
-    replaceAt(d, data);
+    replaceAt(d, entera(data));
 }
 
-void replaceFile(const QString &target, qint64 size, const Contenido &contenido,
-                 const std::function<QByteArray()> &todo)
+void replaceFile(const QString &target, qint64 size, const Contenido &contenido)
 {
     const Destino d = destino(target);
     if (d.exists) {
@@ -477,9 +503,7 @@ void replaceFile(const QString &target, qint64 size, const Contenido &contenido,
         if (igual)
             return;
     }
-    const QByteArray datos = todo();
-    Q_ASSERT(datos.size() == size);
-    replaceAt(d, datos);
+    replaceAt(d, porPiezas(size, contenido));
 }
 
 void removeLeftoverTemporaries(const QString &folder, const QStringList &names)

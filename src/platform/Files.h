@@ -65,11 +65,9 @@ void replaceFile(const QString &path, const QByteArray &data);
 // Content made piece by piece: writes the `length` bytes from offset `from` into `out`,
 // which holds zeros.
 using Contenido = std::function<void(char *out, qint64 from, qint64 length)>;
-// replaceFile for content of `size` bytes that is made only as far as needed: the
-// comparison with the old file makes it a piece at a time, and `todo` makes the whole of
-// it only when it is to be written.
-void replaceFile(const QString &path, qint64 size, const Contenido &contenido,
-                 const std::function<QByteArray()> &todo);
+// replaceFile for content of `size` bytes made a piece at a time: for the comparison with
+// the old file, and again for the writing, through one small buffer.
+void replaceFile(const QString &path, qint64 size, const Contenido &contenido);
 // Removes what an interrupted replaceFile of the named files may have left in the folder:
 // the temporary files of its own naming (".name.XXXXXX").
 void removeLeftoverTemporaries(const QString &folder, const QStringList &names);

@@ -193,20 +193,22 @@ void TstListin::cargarYSalvarMismoOrden()
 
 void TstListin::salvarSinCambios_data()
 {
-    // 1,000 entries make a file of several 64 KiB pieces; entry 429 lies across the first
-    // boundary.
+    // 2,000 entries make a file of several 64 KiB pieces for the comparison and of two
+    // 256 KiB pieces for the writing; entry 429 lies across the first boundary of the one,
+    // entry 1714 across that of the other.
     QTest::addColumn<int>("cambiada"); // the entry changed before the save; 0 for none
     QTest::newRow("nothing changed") << 0;
     QTest::newRow("the first entry") << 1;
     QTest::newRow("an entry across two pieces") << 429;
-    QTest::newRow("the last entry") << 1000;
+    QTest::newRow("an entry across two written pieces") << 1714;
+    QTest::newRow("the last entry") << 2000;
 }
 
 void TstListin::salvarSinCambios()
 {
     QFETCH(int, cambiada);
     QByteArray datos;
-    for (int i = 1; i <= 1000; ++i)
+    for (int i = 1; i <= 2000; ++i)
         datos += reg("Nombre " + QByteArray::number(i), QByteArray::number(600000000 + i),
                      i % 2 ? "MoviStar" : "");
     test::writeFile(ruta(), datos);

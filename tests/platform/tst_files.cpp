@@ -283,13 +283,16 @@ void TstFiles::sinCambiosNadaSeEscribe()
 
 void TstFiles::diferenciaEnUnTrozo_data()
 {
-    // A file of several pieces for the comparison, which reads it 64 KiB at a time.
+    // A file of several pieces for the comparison, which reads it 64 KiB at a time, and for
+    // the writing of content made piece by piece, 256 KiB at a time.
     QTest::addColumn<int>("donde"); // the byte that differs; -1 for none
     QTest::newRow("the same bytes") << -1;
     QTest::newRow("the first byte") << 0;
     QTest::newRow("the last byte of the first piece") << 65535;
     QTest::newRow("the first byte of the second piece") << 65536;
-    QTest::newRow("the last byte") << 200000 - 1;
+    QTest::newRow("the last byte of the first written piece") << 262143;
+    QTest::newRow("the first byte of the second written piece") << 262144;
+    QTest::newRow("the last byte") << 600000 - 1;
 }
 
 void TstFiles::diferenciaEnUnTrozo()
@@ -297,7 +300,7 @@ void TstFiles::diferenciaEnUnTrozo()
     QFETCH(int, donde);
     QTemporaryDir dir;
     const QString ruta = dir.filePath("nombres.txt");
-    QByteArray viejo(200000, '\0');
+    QByteArray viejo(600000, '\0');
     for (int i = 0; i < viejo.size(); ++i)
         viejo[i] = char(i * 7 + i / 251);
     QByteArray nuevo = viejo;
@@ -308,12 +311,9 @@ void TstFiles::diferenciaEnUnTrozo()
         test::writeFile(ruta, viejo);
         const ino_t antes = inodeOf(ruta);
         if (porTrozos)
-            replaceFile(
-                ruta, nuevo.size(),
-                [&](char *out, qint64 desde, qint64 largo) {
-                    std::memcpy(out, nuevo.constData() + desde, size_t(largo));
-                },
-                [&] { return nuevo; });
+            replaceFile(ruta, nuevo.size(), [&](char *out, qint64 desde, qint64 largo) {
+                std::memcpy(out, nuevo.constData() + desde, size_t(largo));
+            });
         else
             replaceFile(ruta, nuevo);
         QCOMPARE(test::readFile(ruta), nuevo);
