@@ -14,7 +14,7 @@ class TVLista;
 class TVPrincipal;
 
 // The entry dialog: the name, the operator and the number or address of one phone book
-// entry. It adds a new entry or changes entry n, as the start-up phone book object's Tag
+// entry. It adds a new entry or changes entry n, as the hidden phone book object's Tag
 // says (0 or n).
 class TVDetalles : public QDialog
 {

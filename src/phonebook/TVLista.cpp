@@ -134,7 +134,7 @@ TVLista::TVLista(TVPrincipal &principal, QWidget *parent) : QDialog(parent), m_p
     new FormPlacement(this, QStringLiteral("listin"));
     // Ready before the first activation, which does the same again.
     colores::pintarFondo(this, m_principal.color());
-    // The grid is filled when the window is shown: the one made at start-up never is.
+    // The grid is filled when the window is shown: the hidden one never is.
     ponerComandos();
 }
 

@@ -55,8 +55,8 @@ public:
 
 // The phone book window: the entries by name and operator, the commands to add, change
 // and delete them, and picking an entry as the recipient of the message in hand.
-// One object of it is made at start-up and never shown: its Tag carries the entry
-// dialog's mode, 0 to add an entry, n to change entry n.
+// One object of it is kept hidden, made the first time it is asked for, and never shown:
+// its Tag carries the entry dialog's mode, 0 to add an entry, n to change entry n.
 class TVLista : public QDialog
 {
     Q_OBJECT
@@ -101,7 +101,7 @@ private:
     void ponerComandos();
     void enlazar();
     void abrirMenu(const QPoint &pos);
-    // The start-up object that carries the entry dialog's mode.
+    // The hidden object that carries the entry dialog's mode.
     TVLista &vLista();
 
     TVPrincipal &m_principal;
