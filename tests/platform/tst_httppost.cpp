@@ -163,7 +163,13 @@ void TstHttpPost::unendingAnswer()
     QCOMPARE(errorOf([&] { answer = postForm(gatewayUrl(server.port()), "x=1", kFormType, 3000); }),
              kNoError);
     const qint64 grown = test::residentBytes() - before;
+#ifndef __SANITIZE_ADDRESS__
+    // The address sanitizer keeps freed memory aside for a while: there the resident size
+    // grows with what was freed and says nothing of what is kept.
     QVERIFY2(grown < 50 * 1024 * 1024, qPrintable(QString::number(grown)));
+#else
+    Q_UNUSED(grown);
+#endif
     QVERIFY(answer.size() <= 4096);
     QVERIFY(answer == QByteArray(answer.size(), 'x'));
 }
