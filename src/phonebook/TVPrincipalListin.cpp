@@ -7,6 +7,8 @@
 
 #include <QPointer>
 
+#include <type_traits>
+
 namespace pulsara
 {
 
@@ -17,6 +19,8 @@ void TVPrincipal::poner_lista()
         return;
     }
     ListinLeido leido = m_lectura.get();
+    // Taken over, not copied: the list may hold many megabytes.
+    static_assert(std::is_nothrow_move_assignable_v<Listin>);
     *m_listin = std::move(*leido.listin);
     if (leido.error)
         std::rethrow_exception(leido.error);
