@@ -449,21 +449,21 @@ Destino destino(const QString &target)
     return d;
 }
 
-void replaceAt(const Destino &d, const Fuente &data)
+void replaceAt(const Destino &d, const Fuente &fuente)
 {
     const QByteArray &path = d.path;
     const qsizetype slash = path.lastIndexOf('/');
     const QByteArray folder = slash > 0 ? path.left(slash) : slash == 0 ? "/" : ".";
     const QByteArray name = path.mid(slash + 1);
 
-    QByteArray tmp = writeAnonymous(folder, name, data, d.mode);
+    QByteArray tmp = writeAnonymous(folder, name, fuente, d.mode);
     if (tmp.isEmpty())
-        tmp = writeNamed(folder, name, data, d.mode);
+        tmp = writeNamed(folder, name, fuente, d.mode);
     if (tmp.isEmpty()) {
         // No new file can be made in a folder the user may not write: the old file, which
         // may be written, is rewritten where it lies.
         if (d.exists && (errno == EACCES || errno == EPERM)) {
-            rewriteInPlace(path, data);
+            rewriteInPlace(path, fuente);
             return;
         }
         fail();
