@@ -10,8 +10,10 @@
 // Needs an X display without a window manager, so that nothing stands between the programs
 // and the server:  xvfb-run -a -s "-screen 0 1280x1024x24" ./build/bench/bench_start
 // Options: --runs N (15), --entries N (100000), --pulsara PATH, --bare PATH, --listin PATH
-// (another build of the same programs, for figures before and after a change), --click-y N
-// (where "Listín" lies in the main window, from its top; 192 by default).
+// (another build of the same programs), --other PATH (a second build of the program, its
+// windows measured in the same runs, for figures before and after a change), --windows-only
+// (no load and save), --click-y N (where "Listín" lies in the main window, from its top;
+// 192 by default).
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -332,9 +334,18 @@ int main(int argc, char **argv)
     std::string pulsara = PULSARA_EXE;
     std::string bare = junto(argv[0], "bench_bare");
     std::string listin = junto(argv[0], "bench_listin");
+    std::string otra;
+    bool soloVentanas = false;
     int clicX = 32 + 44, clicY = -1;
-    for (int i = 1; i + 1 < argc; i += 2) {
+    for (int i = 1; i < argc; i += 2) {
         const std::string o = argv[i];
+        if (o == "--windows-only") {
+            soloVentanas = true;
+            --i;
+            continue;
+        }
+        if (i + 1 >= argc)
+            morir("option " + o + " needs a value");
         if (o == "--runs")
             runs = std::atoi(argv[i + 1]);
         else if (o == "--entries")
@@ -345,6 +356,8 @@ int main(int argc, char **argv)
             bare = argv[i + 1];
         else if (o == "--listin")
             listin = argv[i + 1];
+        else if (o == "--other")
+            otra = argv[i + 1];
         else if (o == "--click-y")
             clicY = std::atoi(argv[i + 1]);
         else
@@ -379,6 +392,14 @@ int main(int argc, char **argv)
         unaVentana("bare", bare, ref, "bench_bare");
         unaVentana("empty", pulsara, vacia, "Pulsara V4.5", clicX, clicY);
         unaVentana("full", pulsara, llena, "Pulsara V4.5", clicX, clicY);
+        if (!otra.empty()) {
+            unaVentana("other empty", otra, vacia, "Pulsara V4.5", clicX, clicY);
+            unaVentana("other full", otra, llena, "Pulsara V4.5", clicX, clicY);
+        }
+        if (soloVentanas) {
+            std::fprintf(stderr, "run %d of %d\n", r + 1, runs);
+            continue;
+        }
 
         std::string s;
         proceso(listin, {"load", fichero}, &s);
@@ -432,6 +453,20 @@ int main(int argc, char **argv)
     std::printf("%-42s %8.1fMi (empty %.1fMi); while open %.1fMi (empty %.1fMi)\n",
                 "memory kept after the window closed", m("full listin rss kept"),
                 m("empty listin rss kept"), m("full listin rss open"), m("empty listin rss open"));
+    if (!otra.empty()) {
+        std::printf("the other build:\n");
+        fila("start to window shown, no phone book", m("other empty start"), "bare",
+             m("bare start"), "ms");
+        fila("start to window shown, large phone book", m("other full start"), "bare",
+             m("bare start"), "ms");
+        fila("resident memory, large phone book", m("other full rss"), "bare", m("bare rss"), "Mi");
+        fila("close request to exit, large phone book", m("other full close"), "bare",
+             m("bare close"), "ms");
+        fila("\"Listin\" clicked to shown, large", m("other full listin"), "empty",
+             m("other empty listin"), "ms");
+    }
+    if (soloVentanas)
+        return 0;
     fila("one load, fresh process", m("load"), "dd read", m("dd read"), "ms");
     fila("one save, fresh process", m("save"), "dd write", m("dd write"), "ms");
     return 0;
