@@ -16,7 +16,7 @@ build=${PULSARA_BUILD_DIR:-$src/build}
 # description; openssl makes the certificates of the secure-mail tests; the X libraries
 # drive the windows of the start-up benchmark.
 packages="cmake make g++ qt6-base-dev libgl-dev libjpeg-dev fonts-liberation2
-          qt6-translations-l10n qtkeychain-qt6-dev"
+          qt6-translations-l10n qtkeychain-qt6-dev libxcb1-dev"
 if [ "$what" = test ]; then
     packages="$packages python3 python3-aiosmtpd openssl xvfb xauth xdotool openbox x11-utils
               dbus dbus-x11 at-spi2-core python3-pyatspi

@@ -1,14 +1,34 @@
 #pragma once
 
+#include <optional>
+#include <string>
 #include <thread>
 
 // Reaches the session bus on a thread of its own while the application and its windows are
 // made. The first control made wakes the accessibility bridge, which waits for the session
-// bus; where no desktop session runs one, the bus library first starts or looks up a bus
-// through another process, which costs about as long as making the whole main window.
-// Begun before the application, the connection is ready, or nearly, when the bridge asks.
+// bus; where no desktop session gives its address, the bus library has dbus-launch start or
+// look up a bus kept on the X display, a process started from this one, which costs about
+// as long as making the whole main window. A bus already kept there is looked up here
+// instead; begun before the application, the connection is ready when the bridge asks.
 namespace pulsara
 {
+
+namespace bus_sesion
+{
+
+// The address of the session bus that dbus-launch keeps for a user and machine on an X
+// display: the "_DBUS_SESSION_BUS_ADDRESS" text of the window that owns the selection
+// "_DBUS_SESSION_BUS_SELECTION_<user>_<machine id>". Nothing when the display cannot be
+// reached, no bus is kept there, or what is kept is not a plain address.
+std::optional<std::string> direccionEnPantalla(const char *pantalla, const std::string &usuario,
+                                               const std::string &maquina);
+
+// The bus the library would have dbus-launch look up on the X display: asked only where the
+// library would ask it (no address in the environment, no bus in the user's runtime folder,
+// an X display), and looked up without starting a process.
+std::optional<std::string> direccionAutolanzada();
+
+} // namespace bus_sesion
 
 class BusSesion
 {

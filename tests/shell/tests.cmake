@@ -21,3 +21,12 @@ add_test(NAME captura_principal
          COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/shell/captura.sh $<TARGET_FILE:pulsara>
                  ${CMAKE_BINARY_DIR}/capturas/principal.png)
 set_tests_properties(captura_principal PROPERTIES TIMEOUT 120 RESOURCE_LOCK virtual_screen)
+
+# The session bus kept on an X display, looked up on a virtual screen of the test's own.
+add_executable(tst_bussesion shell/tst_bussesion.cpp)
+target_link_libraries(tst_bussesion PRIVATE pulsara_testsupport X11::xcb)
+add_test(NAME tst_bussesion
+         COMMAND xvfb-run -a -n 700 -s "-screen 0 640x480x24 -nolisten tcp"
+                 $<TARGET_FILE:tst_bussesion>)
+set_tests_properties(tst_bussesion PROPERTIES TIMEOUT 120 RESOURCE_LOCK virtual_screen
+                     ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
