@@ -1,5 +1,6 @@
 #include "core/Programa.h"
 
+#include "shell/Estilo.h"
 #include "shell/TeclaIntro.h"
 #include "shell/Traducciones.h"
 #include "shell/TrayIcon.h"
@@ -22,6 +23,7 @@ namespace pulsara
 void Programa::prepararAplicacion()
 {
     registrarRecursos();
+    Estilo::instalar();
     // A metric-compatible Arial stand-in at 11 pixels: the windows' places are measured
     // for a narrow 8-point sans-serif.
     QFont fuente(QStringLiteral("Liberation Sans"));

@@ -4,21 +4,20 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include <functional>
+
 namespace pulsara::imagenes
 {
 
 namespace
 {
 
-// Holds the paths of an icon's pictures and decodes them into an ordinary icon at the
-// first request that needs them.
+// Makes an ordinary icon at the first request that needs its pictures, and answers every
+// request from it.
 class IconoDiferido : public QIconEngine
 {
 public:
-    IconoDiferido(QString normal, QString desactivado)
-        : m_normal(std::move(normal)), m_desactivado(std::move(desactivado))
-    {
-    }
+    explicit IconoDiferido(std::function<QIcon()> hacer) : m_hacer(std::move(hacer)) {}
 
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
     {
@@ -36,7 +35,7 @@ public:
     {
         return cargado().availableSizes(mode, state);
     }
-    // The pictures are compiled in: asking whether there is one decodes nothing.
+    // Every icon made this way has a picture: asking whether there is one decodes nothing.
     bool isNull() override { return false; }
     QString key() const override { return QStringLiteral("pulsara-diferido"); }
     QIconEngine *clone() const override { return new IconoDiferido(*this); }
@@ -44,27 +43,39 @@ public:
 private:
     const QIcon &cargado()
     {
-        if (!m_hecho) {
-            m_hecho = true;
-            // The format named: no image plugin is asked whether it knows the data.
-            m_icono.addPixmap(QPixmap(m_normal, "PNG"), QIcon::Normal);
-            if (!m_desactivado.isEmpty())
-                m_icono.addPixmap(QPixmap(m_desactivado, "PNG"), QIcon::Disabled);
+        if (m_hacer) {
+            m_icono = m_hacer();
+            m_hacer = nullptr;
         }
         return m_icono;
     }
 
-    QString m_normal;
-    QString m_desactivado;
+    std::function<QIcon()> m_hacer;
     QIcon m_icono;
-    bool m_hecho = false;
 };
+
+QIcon deRecursos(const QString &normal, const QString &desactivado)
+{
+    return diferido([normal, desactivado] {
+        QIcon icono;
+        // The format named: no image plugin is asked whether it knows the data.
+        icono.addPixmap(QPixmap(normal, "PNG"), QIcon::Normal);
+        if (!desactivado.isEmpty())
+            icono.addPixmap(QPixmap(desactivado, "PNG"), QIcon::Disabled);
+        return icono;
+    });
+}
 
 } // namespace
 
+QIcon diferido(std::function<QIcon()> hacer)
+{
+    return QIcon(new IconoDiferido(std::move(hacer)));
+}
+
 QIcon icono(const QString &ruta)
 {
-    return QIcon(new IconoDiferido(ruta, QString()));
+    return deRecursos(ruta, QString());
 }
 
 QIcon imagen(int indice)
@@ -76,9 +87,9 @@ QIcon imagen(int indice)
 
 QIcon glifo(const QString &nombre, bool conDesactivado)
 {
-    return QIcon(new IconoDiferido(
-        QStringLiteral(":/glyphs/%1.png").arg(nombre),
-        conDesactivado ? QStringLiteral(":/glyphs/%1-disabled.png").arg(nombre) : QString()));
+    return deRecursos(QStringLiteral(":/glyphs/%1.png").arg(nombre),
+                      conDesactivado ? QStringLiteral(":/glyphs/%1-disabled.png").arg(nombre)
+                                     : QString());
 }
 
 } // namespace pulsara::imagenes

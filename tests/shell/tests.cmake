@@ -9,6 +9,7 @@ set_tests_properties(accessibility PROPERTIES TIMEOUT 120 RESOURCE_LOCK virtual_
 pulsara_test(tst_acerca shell/tst_acerca.cpp)
 pulsara_test(tst_imagenjpeg shell/tst_imagenjpeg.cpp)
 pulsara_test(tst_imagenes shell/tst_imagenes.cpp)
+pulsara_test(tst_estilo shell/tst_estilo.cpp)
 
 # The installed tree, in a temporary prefix, with the desktop entry and the AppStream
 # description checked by their validators.
