@@ -97,7 +97,7 @@ QComboBox *cajaCompania(QWidget *parent, const char *nombre, const QStringList &
 {
     auto *combo = new QComboBox(parent);
     combo->setObjectName(QLatin1String(nombre));
-    combo->setEditable(true);
+    // Made editable by its own line edit: the plain one Qt would make first is not made.
     combo->setLineEdit(new LineEdit(combo));
     combo->setCompleter(nullptr);
     combo->setInsertPolicy(QComboBox::NoInsert);
