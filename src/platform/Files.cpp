@@ -1,12 +1,12 @@
 #include "platform/Files.h"
 
-#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -508,29 +508,37 @@ void replaceFile(const QString &target, qint64 size, const Contenido &contenido)
 
 void removeLeftoverTemporaries(const QString &folder, const QStringList &names)
 {
-    // The folder's listing is narrowed by name patterns; each hit must still end in six
-    // letters or digits, which a pattern cannot say.
-    QStringList patrones;
+    // ".<name>." and six letters or digits, case as written.
+    std::vector<std::string> prefijos;
     for (const QString &name : names)
-        patrones << QLatin1Char('.') + name + QStringLiteral(".??????");
-    const auto temporal = [](const QString &entry) {
-        for (qsizetype i = entry.size() - 6; i < entry.size(); ++i) {
-            const QChar c = entry.at(i);
-            if (!(c.unicode() < 128 && c.isLetterOrNumber()))
-                return false;
+        prefijos.push_back('.' + native(name).toStdString() + '.');
+    const auto temporal = [&prefijos](const char *entry) {
+        const size_t largo = std::strlen(entry);
+        for (const std::string &p : prefijos) {
+            if (largo != p.size() + 6 || std::strncmp(entry, p.data(), p.size()) != 0)
+                continue;
+            for (size_t i = p.size(); i < largo; ++i) {
+                const char c = entry[i];
+                if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
+                    return false;
+            }
+            return true;
         }
-        return true;
+        return false;
     };
-    const QDir dir(folder);
-    for (const QString &entry :
-         dir.entryList(patrones, QDir::Files | QDir::Hidden | QDir::System | QDir::CaseSensitive)) {
-        if (!temporal(entry))
+    const QByteArray carpeta = native(folder);
+    DIR *dir = ::opendir(carpeta.isEmpty() ? "." : carpeta.constData());
+    if (!dir)
+        return;
+    while (const dirent *e = ::readdir(dir)) {
+        if (!temporal(e->d_name))
             continue;
-        const QByteArray path = native(dir.filePath(entry));
         struct stat st;
-        if (::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode))
-            ::unlink(path.constData());
+        if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(st.st_mode))
+            ::unlinkat(::dirfd(dir), e->d_name, 0);
     }
+    ::closedir(dir);
 }
 
 } // namespace pulsara
