@@ -27,6 +27,8 @@ QIcon Estilo::standardIcon(StandardPixmap cual, const QStyleOption *opcion,
 
 void Estilo::instalar()
 {
+    if (dynamic_cast<const Estilo *>(QApplication::style()))
+        return;
     QApplication::setStyle(new Estilo(QApplication::style()->name()));
 }
 

@@ -19,7 +19,7 @@ public:
     QIcon standardIcon(StandardPixmap cual, const QStyleOption *opcion,
                        const QWidget *widget) const override;
 
-    // Puts it over the style the application has now.
+    // Puts it over the style the application has now, once.
     static void instalar();
 };
 
