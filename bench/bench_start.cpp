@@ -152,6 +152,16 @@ double memoriaMiB(pid_t pid)
     return kb / 1024.0;
 }
 
+// The argument vector of a program: its path, its arguments, a null.
+std::vector<char *> lineaDeOrdenes(const std::string &exe, const std::vector<std::string> &args)
+{
+    std::vector<char *> argv{const_cast<char *>(exe.c_str())};
+    for (const std::string &a : args)
+        argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    return argv;
+}
+
 pid_t lanzar(const std::string &exe, const std::string &carpeta,
              const std::vector<std::string> &args = {})
 {
@@ -164,10 +174,7 @@ pid_t lanzar(const std::string &exe, const std::string &carpeta,
         setenv("HOME", (carpeta + "/home").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (carpeta + "/home/.config").c_str(), 1);
         setenv("XDG_RUNTIME_DIR", (carpeta + "/home").c_str(), 1);
-        std::vector<char *> argv{const_cast<char *>(exe.c_str())};
-        for (const std::string &a : args)
-            argv.push_back(const_cast<char *>(a.c_str()));
-        argv.push_back(nullptr);
+        std::vector<char *> argv = lineaDeOrdenes(exe, args);
         execv(exe.c_str(), argv.data());
         _exit(127);
     }
@@ -269,10 +276,7 @@ double proceso(const std::string &exe, const std::vector<std::string> &args, std
         const int nulo = open("/dev/null", O_WRONLY);
         dup2(nulo, 2);
         close(tubo[0]);
-        std::vector<char *> argv{const_cast<char *>(exe.c_str())};
-        for (const std::string &a : args)
-            argv.push_back(const_cast<char *>(a.c_str()));
-        argv.push_back(nullptr);
+        std::vector<char *> argv = lineaDeOrdenes(exe, args);
         execvp(exe.c_str(), argv.data());
         _exit(127);
     }
