@@ -41,7 +41,7 @@ case "$what" in
 run)
     cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release -DPULSARA_TESTS=OFF -DPULSARA_BENCH=OFF
     cmake --build "$build" -j"$jobs" --target pulsara
-    exec "$build/pulsara"
+    exec "$build/bin/pulsara"
     ;;
 test)
     cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPULSARA_WERROR=ON

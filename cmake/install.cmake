@@ -1,9 +1,10 @@
-# Pulsara as an installed desktop program: the executable, its menu entry, its icon in
+# Pulsara as an installed desktop program: the executable and its network library, its menu entry, its icon in
 # several sizes, its AppStream description and its readme; and a Debian package of all of it.
 
 set(PULSARA_ID org.example.pulsara)
 
 install(TARGETS pulsara RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS pulsara_network LIBRARY DESTINATION ${PULSARA_MODULE_DIR})
 install(FILES resources/${PULSARA_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES resources/${PULSARA_ID}.metainfo.xml

@@ -50,8 +50,8 @@ public:
     {
         return m_puertoPruebas ? m_puertoPruebas : configurado;
     }
-    // The certificate authorities a test trusts besides the system's.
-    QList<QSslCertificate> autoridadesPruebas;
+    // The certificate authorities a test trusts besides the system's, as PEM.
+    QList<QByteArray> autoridadesPruebas;
     // The mail login's password, for this run.
     Contrasenas contrasenas;
 

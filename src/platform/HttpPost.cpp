@@ -1,33 +1,13 @@
 #include "platform/HttpPost.h"
 
 #include "platform/Error.h"
-
-#include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QTimer>
-#include <algorithm>
-#include <cstring>
-#include <memory>
+#include "platform/NetworkModule.h"
 
 namespace pulsara
 {
 
 namespace
 {
-
-// How much of the answer's body is kept.
-constexpr qint64 kMaxAnswer = 4096;
-
-// Errors of the 2xx ("content") and 4xx ("server") ranges of QNetworkReply mean an HTTP
-// answer with an error status arrived; the others mean there was no usable answer.
-bool isHttpAnswer(QNetworkReply::NetworkError error)
-{
-    const int code = int(error);
-    return code == 0 || (code >= 201 && code <= 299) || (code >= 401 && code <= 499);
-}
 
 void appendEncoded(QByteArray &out, const QByteArray &bytes)
 {
@@ -47,98 +27,15 @@ void appendEncoded(QByteArray &out, const QByteArray &bytes)
     }
 }
 
-// The form's bytes, readable once only. When the server drops the connection without an
-// answer, the network layer would send the request again on a new connection, and the
-// gateway could deliver the message twice; a body that cannot be read a second time turns
-// that retry into an error instead.
-class BodyReadOnce : public QIODevice
-{
-public:
-    explicit BodyReadOnce(const QByteArray &data) : m_data(data) { open(QIODevice::ReadOnly); }
-    bool isSequential() const override { return true; }
-    qint64 bytesAvailable() const override
-    {
-        return m_data.size() - m_pos + QIODevice::bytesAvailable();
-    }
-    bool reset() override { return false; }
-
-protected:
-    qint64 readData(char *data, qint64 maxSize) override
-    {
-        const qint64 n = std::min(maxSize, qint64(m_data.size()) - m_pos);
-        if (n <= 0)
-            return -1;
-        memcpy(data, m_data.constData() + m_pos, size_t(n));
-        m_pos += n;
-        return n;
-    }
-    qint64 writeData(const char *, qint64) override { return -1; }
-
-private:
-    QByteArray m_data;
-    qint64 m_pos = 0;
-};
-
 } // namespace
 
 QByteArray postForm(const QUrl &url, const QByteArray &body, const QString &contentType,
                     int timeoutMs)
 {
-    QNetworkAccessManager manager;
-    manager.setProxy(QNetworkProxy::NoProxy);
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::ManualRedirectPolicy);
-    request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
-    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
-    BodyReadOnce device(body);
-    // Deleted before the manager and the body.
-    std::unique_ptr<QNetworkReply> reply(manager.post(request, &device));
-
-    // Once the status line and the headers are in, the gateway has answered: only the
-    // body's first kMaxAnswer bytes are taken, and a body that never ends or never comes
-    // does not hold the send.
     QByteArray answer;
-    bool answered = false;
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    bool timedOut = false;
-    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
-        timedOut = true;
-        loop.quit();
-    });
-    const auto take = [&] {
-        if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
-            return;
-        answered = true;
-        answer += reply->read(kMaxAnswer - answer.size());
-        if (answer.size() >= kMaxAnswer)
-            loop.quit();
-    };
-    reply->setReadBufferSize(kMaxAnswer);
-    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, take);
-    QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, take);
-    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished()) {
-        timer.start(std::max(1, timeoutMs));
-        loop.exec();
-    }
-    if (!reply->isFinished()) {
-        reply->abort();
-        if (answered)
-            return answer;
-        throw Error(timedOut ? http::kTimeout : http::kNoAnswer);
-    }
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!isHttpAnswer(reply->error()) || !status.isValid()) {
-        if (answered)
-            return answer; // dropped in the middle of the body: the answer was given
-        throw Error(reply->error() == QNetworkReply::NoError ? http::kNoAnswer
-                                                             : reply->errorString());
-    }
-    answer += reply->read(kMaxAnswer - answer.size());
+    QString error;
+    if (!network::module().postForm(url, body, contentType, timeoutMs, answer, error))
+        throw Error(error);
     return answer;
 }
 

@@ -2,17 +2,11 @@
 
 #include "platform/Error.h"
 #include "platform/MailFormat.h"
+#include "platform/NetworkModule.h"
 
-#include <QList>
 #include <QObject>
-#include <QSslCertificate>
-#include <QSslError>
 #include <QString>
 #include <memory>
-
-class QEventLoop;
-class QHostAddress;
-class QSslSocket;
 
 namespace pulsara
 {
@@ -24,54 +18,64 @@ namespace pulsara
 // failure by throwing pulsara::Error with a text. One operation runs at a time: a call made
 // while another is waiting fails with an error and leaves the running one alone.
 //
+// The connection itself is made by the network library, opened at the first operation.
 // The client takes everything it needs as arguments and reads nothing of the program's state.
-class SmtpClient : public QObject
+class SmtpClient : public QObject, private network::SmtpEvents
 {
     Q_OBJECT
 public:
-    struct Timeouts {
-        int connectMs = 30000; // host lookup and the TCP connection, each
-        int replyMs = 60000;   // each reply of the server
-        int quitMs = 5000;     // the reply to QUIT before the connection is closed anyway
-    };
-
-    // How the connection is made. The defaults give plain SMTP with HELO.
-    struct ConnectionSettings {
-        enum class Security { None, StartTls, Tls };
-        Security security = Security::None;
-        bool authenticate = false;
-        QString login;
-        QString password;
-        // Certificate authorities trusted besides the system's (a test's own authority).
-        QList<QSslCertificate> extraCaCertificates;
-    };
+    using Timeouts = network::SmtpTimeouts;
+    using ConnectionSettings = network::SmtpConnectionSettings;
 
     // The error texts of the client's own failures; a refusal carries the server's reply.
-    static const QString kNullRemoteAddress; // the host name resolves to no address
-    static const QString kBusy;              // another operation of this client is running
-    static const QString kAlreadyConnected;
-    static const QString kNotConnected;
-    static const QString kNoSender;      // after headerIncomplete(1)
-    static const QString kNoRecipient;   // after headerIncomplete(2)
-    static const QString kAttachments;   // the message names attachments
-    static const QString kInvalidSender; // control character, space, '<' or '>' ...
-    static const QString kInvalidRecipient;
-    static const QString kInvalidUserId;
-    static const QString kConnectTimeout;
-    static const QString kLookupTimeout;
-    static const QString kReplyTimeout;
-    static const QString kConnectionClosed; // the server closed the connection
-    static const QString kInvalidReply;     // the server sent something that is no reply
-    static const QString kWriteFailed;
-    static const QString kDestroyed;       // the client was deleted while waiting
-    static const QString kAuthNeedsTls;    // authentication asked for without TLS
-    static const QString kNoStartTls;      // STARTTLS asked for, the server does not offer it
-    static const QString kNoAuthMechanism; // neither AUTH PLAIN nor AUTH LOGIN offered
-    static const QString kAuthRefused;     // the server refused the login or the password
-    static const QString kTlsFailed;       // the TLS handshake failed, certificate aside
-
-    // What the user is told about a certificate that could not be verified.
-    static QString certificateProblem(const QList<QSslError> &errors, const QString &host);
+    // The host name resolves to no address.
+    static inline const QString kNullRemoteAddress = QStringLiteral("Null Remote Address");
+    // Another operation of this client is running.
+    static inline const QString kBusy =
+        QStringLiteral("The mail connection is busy with another operation");
+    static inline const QString kAlreadyConnected =
+        QStringLiteral("Already connected to a mail server");
+    static inline const QString kNotConnected = QStringLiteral("Not connected to a mail server");
+    // After headerIncomplete(1) and headerIncomplete(2).
+    static inline const QString kNoSender = QStringLiteral("Header incomplete: no sender address");
+    static inline const QString kNoRecipient = QStringLiteral("Header incomplete: no recipient");
+    // The message names attachments.
+    static inline const QString kAttachments = QStringLiteral("Attachments are not supported");
+    // A control character, a space, '<' or '>' ...
+    static inline const QString kInvalidSender =
+        QStringLiteral("The sender address holds a character that is not allowed");
+    static inline const QString kInvalidRecipient =
+        QStringLiteral("A recipient address holds a character that is not allowed");
+    static inline const QString kInvalidUserId =
+        QStringLiteral("The user ID holds a character that is not allowed");
+    static inline const QString kConnectTimeout =
+        QStringLiteral("Timed out connecting to the mail server");
+    static inline const QString kLookupTimeout =
+        QStringLiteral("Timed out looking up the mail server's address");
+    static inline const QString kReplyTimeout =
+        QStringLiteral("Timed out waiting for the mail server's reply");
+    // The server closed the connection.
+    static inline const QString kConnectionClosed =
+        QStringLiteral("The mail server closed the connection");
+    // The server sent something that is no reply.
+    static inline const QString kInvalidReply =
+        QStringLiteral("The mail server sent an invalid reply");
+    static inline const QString kWriteFailed = QStringLiteral("Could not write to the mail server");
+    // The client was deleted while waiting.
+    static inline const QString kDestroyed = QStringLiteral("The mail connection was deleted");
+    // Authentication asked for without TLS.
+    static inline const QString kAuthNeedsTls =
+        QStringLiteral("La autenticación necesita una conexión segura: elige STARTTLS o SSL/TLS");
+    // STARTTLS asked for, the server does not offer it.
+    static inline const QString kNoStartTls = QStringLiteral("El servidor no ofrece STARTTLS");
+    // Neither AUTH PLAIN nor AUTH LOGIN offered.
+    static inline const QString kNoAuthMechanism =
+        QStringLiteral("El servidor no ofrece la autenticación AUTH PLAIN ni AUTH LOGIN");
+    // The server refused the login or the password.
+    static inline const QString kAuthRefused = QStringLiteral("Usuario o contraseña rechazados");
+    // The TLS handshake failed, certificate aside.
+    static inline const QString kTlsFailed =
+        QStringLiteral("No se ha podido establecer la conexión segura con el servidor");
 
     explicit SmtpClient(QObject *parent = nullptr);
     ~SmtpClient() override;
@@ -87,7 +91,7 @@ public:
     void connectToHost(const QString &host, quint16 port, const QString &userId,
                        const ConnectionSettings &settings);
     // True while a connection to the server is open (from the TCP connection on).
-    bool isConnected() const { return m_open; }
+    bool isConnected() const { return m_connection && m_connection->isConnected(); }
     // Submits one message over the open connection.
     void send(const PostMessage &message);
     // Sends QUIT, waits briefly for the answer and closes the connection in any case.
@@ -109,56 +113,23 @@ signals:
     void authenticating();
 
 private:
-    class Busy;
+    void onConnected() override { emit connected(); }
+    void onConnectionFailed() override { emit connectionFailed(); }
+    void onSendStart() override { emit sendStart(); }
+    void onPacketSent(qint64 sent, qint64 total) override { emit packetSent(sent, total); }
+    void onRecipientNotFound(const QString &address) override { emit recipientNotFound(address); }
+    void onHeaderIncomplete(int kind) override { emit headerIncomplete(kind); }
+    void onFailure() override { emit failure(); }
+    void onSuccess() override { emit success(); }
+    void onDisconnected() override { emit disconnected(); }
+    void onSecuring() override { emit securing(); }
+    void onAuthenticating() override { emit authenticating(); }
 
-    QList<QHostAddress> resolve(const QString &host);
-    bool connectTcp(const QList<QHostAddress> &addresses, quint16 port, QString &error);
-    mail::Reply command(const QByteArray &line);
-    mail::Reply readReply(int timeoutMs);
-    // Waits a short while on the connection alone for the reply to come.
-    void waitForQuickReply(int timeoutMs);
-    // Throws the server's refusal; a 421 (the server is closing) ends the connection first.
-    [[noreturn]] void refuse(const mail::Reply &reply);
-    // A refused greeting or HELO: QUIT (none after a 421), close, throw the reply.
-    [[noreturn]] void endRefusedSession(const mail::Reply &reply);
-    void openExtendedSession(const QString &host, const QString &userId,
-                             const ConnectionSettings &settings);
-    void startTls(const QString &host, const ConnectionSettings &settings);
-    void authenticate(const mail::Reply &ehlo, const ConnectionSettings &settings);
-    void resetTransaction();
-    void quitAndClose();
-    void closeConnection();
-    void markClosed();
-    // Runs a local event loop until done() holds or the time is up (false). Throws kDestroyed,
-    // touching nothing of the object, when the client is deleted meanwhile.
-    template <typename Done> bool waitFor(Done done, int timeoutMs);
-    void wake();
+    // The connection, made at the first operation (which opens the network library).
+    network::SmtpConnection &connection();
 
-    // Feeds what has arrived to the parser, a piece at a time; a reply no command asked for
-    // ends the connection.
-    void readArrived();
-    void onReadyRead();
-    void onSocketDisconnected();
-    void onBytesWritten();
-
-    QSslSocket *socket();
-
-    QSslSocket *m_socket = nullptr;
-    QList<QSslError> m_sslErrors;
-    mail::ReplyParser m_parser;
     Timeouts m_timeouts;
-    std::shared_ptr<bool> m_alive;
-    QEventLoop *m_loop = nullptr;
-    bool m_busy = false;
-    bool m_open = false;
-    bool m_needReset = false;
-    // A command (or the greeting) waits for its reply; only then may the server speak.
-    bool m_awaiting = false;
-    // The data phase: what was in the write buffer before it, its size and what has gone out.
-    bool m_inData = false;
-    qint64 m_dataBase = 0;
-    qint64 m_dataTotal = 0;
-    qint64 m_dataSent = 0;
+    std::unique_ptr<network::SmtpConnection> m_connection;
 };
 
 } // namespace pulsara

@@ -6,6 +6,7 @@ list(APPEND PULSARA_CORE_SOURCES
   src/platform/HttpPost.cpp
   src/platform/IoError.cpp
   src/platform/MailFormat.cpp
+  src/platform/NetworkModule.cpp
   src/platform/SmtpClient.cpp
   src/platform/Timing.cpp
 )
@@ -13,4 +14,10 @@ list(APPEND PULSARA_GUI_SOURCES
   src/platform/MessageBoxes.cpp
   src/platform/HandlerGuard.cpp
   src/platform/TextEdits.cpp
+)
+# The network library, a module of its own opened at the first send
+list(APPEND PULSARA_NETWORK_SOURCES
+  src/platform/FormPost.cpp
+  src/platform/NetworkModuleEntry.cpp
+  src/platform/SmtpConnection.cpp
 )

@@ -7,7 +7,8 @@ dir=$(mktemp -d)
 err=$(mktemp)
 trap 'rm -rf "$dir" "$err"' EXIT
 cd "$dir"
-xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" sh -c '
+# A display number of its own: one just left by another test may still be closing.
+xvfb-run -a -n $((200 + $$ % 500)) -s "-screen 0 1024x768x24 -nolisten tcp" sh -c '
     "$0" 2>"$1" &
     pid=$!
     found=""
@@ -16,6 +17,8 @@ xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" sh -c '
         [ -n "$found" ] && break
         sleep 0.1
     done
+    # The network library is opened at the first send, not at the start.
+    network=$(grep -c -e libQt6Network -e pulsara-red "/proc/$pid/maps" 2>/dev/null) || true
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
     if [ -z "$found" ]; then
@@ -23,6 +26,10 @@ xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" sh -c '
         exit 1
     fi
     echo "found window $found"
+    if [ "${network:-0}" != 0 ]; then
+        echo "the network library was loaded at the start" >&2
+        exit 1
+    fi
 ' "$exe" "$err"
 # The session bus is reached on a thread of its own while the window is made: Qt must still
 # take the program's first thread for its main one.

@@ -5,3 +5,12 @@ pulsara_test(tst_smtpseguro platform/tst_smtpseguro.cpp)
 pulsara_test(tst_httppost platform/tst_httppost.cpp)
 pulsara_test(tst_files platform/tst_files.cpp)
 pulsara_test(tst_textedits platform/tst_textedits.cpp)
+
+add_library(other_version_module MODULE platform/other_version_module.cpp)
+target_link_libraries(other_version_module PRIVATE Qt6::Core)
+target_include_directories(other_version_module PRIVATE ${PROJECT_SOURCE_DIR}/src)
+pulsara_test(tst_networkmodule platform/tst_networkmodule.cpp)
+add_dependencies(tst_networkmodule other_version_module)
+target_compile_definitions(tst_networkmodule PRIVATE
+  PULSARA_NETWORK_MODULE="$<TARGET_FILE:pulsara_network>"
+  PULSARA_OTHER_VERSION_MODULE="$<TARGET_FILE:other_version_module>")

@@ -24,6 +24,20 @@ for f in bin/pulsara \
     fi
 done
 [ -x "$dir/usr/bin/pulsara" ] || { echo "bin/pulsara is not executable" >&2; fail=1; }
+# The network library, in the package's own folder under the library folder, with its entry;
+# the program looks for it there by its path from bin, with no library path of the build's.
+module=$(find "$dir/usr/lib" -path "*/pulsara/pulsara-red.so" | head -n 1)
+if [ -z "$module" ]; then
+    echo "missing: the network library pulsara-red.so" >&2
+    fail=1
+elif ! nm -D --defined-only "$module" | grep -qw pulsara_network_module; then
+    echo "the network library has no entry" >&2
+    fail=1
+fi
+if readelf -d "$dir/usr/bin/pulsara" | grep -qE "RPATH|RUNPATH"; then
+    echo "bin/pulsara keeps a library path" >&2
+    fail=1
+fi
 [ $fail -eq 0 ] || exit 1
 
 # Each icon is drawn at the size of its folder.

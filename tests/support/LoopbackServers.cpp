@@ -270,9 +270,13 @@ bool TestCertificates::create()
                       QStringLiteral("DNS:localhost,IP:127.0.0.1"));
 }
 
-QList<QSslCertificate> TestCertificates::authority() const
+QList<QByteArray> TestCertificates::authority() const
 {
-    return QSslCertificate::fromPath(m_dir.filePath(QStringLiteral("ca.crt")));
+    QList<QByteArray> pem;
+    for (const QSslCertificate &c :
+         QSslCertificate::fromPath(m_dir.filePath(QStringLiteral("ca.crt"))))
+        pem << c.toPem();
+    return pem;
 }
 
 namespace

@@ -107,7 +107,7 @@ public:
 
     bool create();
     QString errorText() const { return m_error; }
-    QList<QSslCertificate> authority() const;
+    QList<QByteArray> authority() const; // as PEM
     QString certFile(Server server) const;
     QString keyFile(Server server) const;
 
