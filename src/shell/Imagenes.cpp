@@ -1,6 +1,7 @@
 #include "shell/Imagenes.h"
 
 #include <QIconEngine>
+#include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
 
@@ -54,14 +55,23 @@ private:
     QIcon m_icono;
 };
 
+// A PNG picture of the resources. With the format named and guessing turned off, Qt's own
+// PNG reader takes it at once: otherwise every image plugin is loaded first and asked
+// whether it would rather read the data.
+QPixmap png(const QString &ruta)
+{
+    QImageReader lector(ruta, "png");
+    lector.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(lector.read());
+}
+
 QIcon deRecursos(const QString &normal, const QString &desactivado)
 {
     return diferido([normal, desactivado] {
         QIcon icono;
-        // The format named: no image plugin is asked whether it knows the data.
-        icono.addPixmap(QPixmap(normal, "PNG"), QIcon::Normal);
+        icono.addPixmap(png(normal), QIcon::Normal);
         if (!desactivado.isEmpty())
-            icono.addPixmap(QPixmap(desactivado, "PNG"), QIcon::Disabled);
+            icono.addPixmap(png(desactivado), QIcon::Disabled);
         return icono;
     });
 }

@@ -17,8 +17,10 @@ xvfb-run -a -n $((200 + $$ % 500)) -s "-screen 0 1024x768x24 -nolisten tcp" sh -
         [ -n "$found" ] && break
         sleep 0.1
     done
-    # The network library is opened at the first send, not at the start.
+    # The network library is opened at the first send, not at the start; and the pictures
+    # shown at the start are read without loading any image plugin.
     network=$(grep -c -e libQt6Network -e pulsara-red "/proc/$pid/maps" 2>/dev/null) || true
+    plugins=$(grep -c /imageformats/ "/proc/$pid/maps" 2>/dev/null) || true
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
     if [ -z "$found" ]; then
@@ -28,6 +30,10 @@ xvfb-run -a -n $((200 + $$ % 500)) -s "-screen 0 1024x768x24 -nolisten tcp" sh -
     echo "found window $found"
     if [ "${network:-0}" != 0 ]; then
         echo "the network library was loaded at the start" >&2
+        exit 1
+    fi
+    if [ "${plugins:-0}" != 0 ]; then
+        echo "an image plugin was loaded at the start" >&2
         exit 1
     fi
 ' "$exe" "$err"
