@@ -14,7 +14,7 @@
 namespace pulsara::network
 {
 
-// The module's file name, found through the executable's library path.
+// The module's file name. It lies in the package's library folder, found from the executable's.
 inline constexpr char kFileName[] = "pulsara-red.so";
 // The name of the one function the module exports, and the version of what it returns; a
 // module of another version is not used.
