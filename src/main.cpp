@@ -8,8 +8,9 @@ int main(int argc, char *argv[])
 {
     if (const std::optional<int> fin = pulsara::ordenes::atender(argc, argv))
         return *fin;
-    const pulsara::BusSesion bus;
+    pulsara::BusSesion bus;
     QApplication app(argc, argv);
+    bus.aplicacionLista();
     pulsara::Programa::prepararAplicacion();
     pulsara::Programa programa;
     programa.mostrar();

@@ -130,14 +130,18 @@ std::optional<std::string> direccionEnPantalla(const char *pantalla, const std::
     return resultado;
 }
 
-std::optional<std::string> direccionAutolanzada()
+bool seAutolanza()
 {
     // Read through Qt, which guards the environment against the application changing it.
-    if (qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS") || busEnCarpetaDeUsuario())
+    return !qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS") && !busEnCarpetaDeUsuario() &&
+           !qEnvironmentVariableIsEmpty("DISPLAY");
+}
+
+std::optional<std::string> direccionAutolanzada()
+{
+    if (!seAutolanza())
         return std::nullopt;
     const QByteArray pantalla = qgetenv("DISPLAY");
-    if (pantalla.isEmpty())
-        return std::nullopt;
     const std::string maquina = idMaquina();
     const std::string usuario = nombreUsuario();
     if (maquina.empty() || usuario.empty())
@@ -152,21 +156,44 @@ BusSesion::BusSesion()
     // Qt takes the first thread that asks for its thread data as the main one: this one
     // asks before the bus thread does.
     QThread::currentThread();
-    m_hilo = std::thread([] {
+    // Nothing of this process may open a connection to the display while the application
+    // opens its own: the X library may then refuse one of them, and that may be the
+    // application's. The display is asked here, before the application exists, and
+    // dbus-launch, itself a client of the display, is left to wait for the application.
+    std::optional<std::string> direccion = bus_sesion::direccionAutolanzada();
+    const bool lanzaria = bus_sesion::seAutolanza();
+    m_hilo = std::thread([this, direccion = std::move(direccion), lanzaria] {
         // The bus kept on the display is connected under the name Qt gives its session bus,
         // which then takes that connection instead of running dbus-launch. Were the name
         // another in some Qt, the session bus would only be found the slower way.
         static const QString kNombre = QStringLiteral("qt_default_session_bus");
-        if (const std::optional<std::string> d = bus_sesion::direccionAutolanzada()) {
-            if (!QDBusConnection::connectToBus(QString::fromStdString(*d), kNombre).isConnected())
+        bool conectado = false;
+        if (direccion) {
+            conectado = QDBusConnection::connectToBus(QString::fromStdString(*direccion), kNombre)
+                            .isConnected();
+            if (!conectado)
                 QDBusConnection::disconnectFromBus(kNombre);
+        }
+        if (lanzaria && !conectado) {
+            std::unique_lock<std::mutex> cierre(m_mutex);
+            m_aviso.wait(cierre, [this] { return m_aplicacionLista; });
         }
         QDBusConnection::sessionBus();
     });
 }
 
+void BusSesion::aplicacionLista()
+{
+    {
+        const std::lock_guard<std::mutex> cierre(m_mutex);
+        m_aplicacionLista = true;
+    }
+    m_aviso.notify_all();
+}
+
 BusSesion::~BusSesion()
 {
+    aplicacionLista();
     if (m_hilo.joinable())
         m_hilo.join();
 }

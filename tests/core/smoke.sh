@@ -9,6 +9,12 @@ trap 'rm -rf "$dir" "$err"' EXIT
 cd "$dir"
 # A display number of its own: one just left by another test may still be closing.
 xvfb-run -a -n $((200 + $$ % 500)) -s "-screen 0 1024x768x24 -nolisten tcp" sh -c '
+    # xvfb-run may hand over before its server takes connections.
+    for i in $(seq 1 50); do
+        xdotool getdisplaygeometry >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+    echo "ready after $i DISPLAY=$DISPLAY XAUTHORITY=$XAUTHORITY" >&2
     "$0" 2>"$1" &
     pid=$!
     found=""
@@ -24,7 +30,9 @@ xvfb-run -a -n $((200 + $$ % 500)) -s "-screen 0 1024x768x24 -nolisten tcp" sh -
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
     if [ -z "$found" ]; then
-        echo "no window named Pulsara V4.5" >&2
+        echo "no window named Pulsara V4.5; what the program wrote:" >&2
+        cat "$1" >&2
+        xdotool getdisplaygeometry >&2 2>&1; ls -la /tmp/.X11-unix/ >&2; ls -la "$XAUTHORITY" >&2; date >&2
         exit 1
     fi
     echo "found window $found"

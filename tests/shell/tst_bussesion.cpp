@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTest>
 
 #include <xcb/xcb.h>
@@ -91,8 +92,16 @@ void TstBusSesion::initTestCase()
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         QSKIP("needs an X display (the test runs under xvfb-run)");
-    m_c = xcb_connect(nullptr, nullptr);
-    QVERIFY(!xcb_connection_has_error(m_c));
+    // xvfb-run may hand over before its server takes connections: a few tries.
+    for (int intento = 0; intento < 50; ++intento) {
+        m_c = xcb_connect(nullptr, nullptr);
+        if (!xcb_connection_has_error(m_c))
+            break;
+        xcb_disconnect(m_c);
+        m_c = nullptr;
+        QThread::msleep(100);
+    }
+    QVERIFY(m_c && !xcb_connection_has_error(m_c));
     m_raiz = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
     m_usuario = getpwuid(getuid())->pw_name;
     for (const char *ruta : {"/var/lib/dbus/machine-id", "/etc/machine-id"}) {
