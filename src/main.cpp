@@ -8,9 +8,8 @@ int main(int argc, char *argv[])
 {
     if (const std::optional<int> fin = pulsara::ordenes::atender(argc, argv))
         return *fin;
-    pulsara::BusSesion bus;
     QApplication app(argc, argv);
-    bus.aplicacionLista();
+    const pulsara::BusSesion bus;
     pulsara::Programa::prepararAplicacion();
     pulsara::Programa programa;
     programa.mostrar();

@@ -1,7 +1,7 @@
 #include "shell/BusSesion.h"
 
 #include <QDBusConnection>
-#include <QThread>
+#include <QGuiApplication>
 
 #include <xcb/xcb.h>
 
@@ -98,6 +98,18 @@ std::optional<std::string> direccionEnPantalla(const char *pantalla, const std::
         xcb_connect(pantalla, nullptr), &xcb_disconnect);
     if (xcb_connection_has_error(c.get()))
         return std::nullopt;
+    return direccionEnConexion(c.get(), usuario, maquina);
+}
+
+std::optional<std::string> direccionEnConexion(xcb_connection_t *conexion,
+                                               const std::string &usuario,
+                                               const std::string &maquina)
+{
+    // Borrowed: the connection stays open.
+    struct Prestada {
+        xcb_connection_t *c;
+        xcb_connection_t *get() const { return c; }
+    } c{conexion};
     // Atoms that do not exist yet mean no bus was ever kept there: none are made.
     const std::string nombreSeleccion = "_DBUS_SESSION_BUS_SELECTION_" + usuario + "_" + maquina;
     static const char kNombreDireccion[] = "_DBUS_SESSION_BUS_ADDRESS";
@@ -130,70 +142,51 @@ std::optional<std::string> direccionEnPantalla(const char *pantalla, const std::
     return resultado;
 }
 
-bool seAutolanza()
+std::optional<std::string> direccionAutolanzada(xcb_connection_t *conexion)
 {
     // Read through Qt, which guards the environment against the application changing it.
-    return !qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS") && !busEnCarpetaDeUsuario() &&
-           !qEnvironmentVariableIsEmpty("DISPLAY");
-}
-
-std::optional<std::string> direccionAutolanzada()
-{
-    if (!seAutolanza())
+    if (qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS") || busEnCarpetaDeUsuario())
         return std::nullopt;
     const QByteArray pantalla = qgetenv("DISPLAY");
+    if (pantalla.isEmpty())
+        return std::nullopt;
     const std::string maquina = idMaquina();
     const std::string usuario = nombreUsuario();
     if (maquina.empty() || usuario.empty())
         return std::nullopt;
-    return direccionEnPantalla(pantalla.constData(), usuario, maquina);
+    return conexion ? direccionEnConexion(conexion, usuario, maquina)
+                    : direccionEnPantalla(pantalla.constData(), usuario, maquina);
 }
 
 } // namespace bus_sesion
 
 BusSesion::BusSesion()
 {
-    // Qt takes the first thread that asks for its thread data as the main one: this one
-    // asks before the bus thread does.
-    QThread::currentThread();
-    // Nothing of this process may open a connection to the display while the application
-    // opens its own: the X library may then refuse one of them, and that may be the
-    // application's. The display is asked here, before the application exists, and
-    // dbus-launch, itself a client of the display, is left to wait for the application.
-    std::optional<std::string> direccion = bus_sesion::direccionAutolanzada();
-    const bool lanzaria = bus_sesion::seAutolanza();
-    m_hilo = std::thread([this, direccion = std::move(direccion), lanzaria] {
+    // The display is asked through the application's own connection where there is one: a
+    // second connection of this process, opened at the moment the application opens its
+    // own, can have one of them refused, and then the program does not start.
+    xcb_connection_t *conexion = nullptr;
+    if (qGuiApp) {
+        if (auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+            conexion = x11->connection();
+    }
+    std::optional<std::string> direccion = bus_sesion::direccionAutolanzada(conexion);
+    m_hilo = std::thread([direccion = std::move(direccion)] {
         // The bus kept on the display is connected under the name Qt gives its session bus,
         // which then takes that connection instead of running dbus-launch. Were the name
         // another in some Qt, the session bus would only be found the slower way.
         static const QString kNombre = QStringLiteral("qt_default_session_bus");
-        bool conectado = false;
         if (direccion) {
-            conectado = QDBusConnection::connectToBus(QString::fromStdString(*direccion), kNombre)
-                            .isConnected();
-            if (!conectado)
+            if (!QDBusConnection::connectToBus(QString::fromStdString(*direccion), kNombre)
+                     .isConnected())
                 QDBusConnection::disconnectFromBus(kNombre);
-        }
-        if (lanzaria && !conectado) {
-            std::unique_lock<std::mutex> cierre(m_mutex);
-            m_aviso.wait(cierre, [this] { return m_aplicacionLista; });
         }
         QDBusConnection::sessionBus();
     });
 }
 
-void BusSesion::aplicacionLista()
-{
-    {
-        const std::lock_guard<std::mutex> cierre(m_mutex);
-        m_aplicacionLista = true;
-    }
-    m_aviso.notify_all();
-}
-
 BusSesion::~BusSesion()
 {
-    aplicacionLista();
     if (m_hilo.joinable())
         m_hilo.join();
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <condition_variable>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -11,9 +9,10 @@
 // bus; where no desktop session gives its address, the bus library has dbus-launch start or
 // look up a bus kept on the X display, a process started from this one, which costs about
 // as long as making the whole main window. A bus already kept there is looked up here
-// instead; begun before the application, the connection is ready when the bridge asks.
-// Where dbus-launch must still run, it runs once the application has connected to the
-// display: two connections of one process opened at once may have one of them refused.
+// instead, through the application's own connection to the display; begun before the
+// window is made, the connection is ready when the bridge asks.
+struct xcb_connection_t;
+
 namespace pulsara
 {
 
@@ -27,23 +26,24 @@ namespace bus_sesion
 std::optional<std::string> direccionEnPantalla(const char *pantalla, const std::string &usuario,
                                                const std::string &maquina);
 
-// Whether the library would have dbus-launch start or look up the bus: no address in the
-// environment, no bus in the user's runtime folder, an X display.
-bool seAutolanza();
-
 // The bus the library would have dbus-launch look up on the X display: asked only where the
-// library would ask it, and looked up without starting a process.
-std::optional<std::string> direccionAutolanzada();
+// library would ask it (no address in the environment, no bus in the user's runtime folder,
+// an X display), and looked up without starting a process.
+// Through the given connection to the display, or one of its own when there is none.
+std::optional<std::string> direccionAutolanzada(xcb_connection_t *conexion = nullptr);
+
+// The same as direccionEnPantalla, through a connection already open.
+std::optional<std::string> direccionEnConexion(xcb_connection_t *conexion,
+                                               const std::string &usuario,
+                                               const std::string &maquina);
 
 } // namespace bus_sesion
 
 class BusSesion
 {
 public:
-    // Made in the program's main thread, before the application.
+    // Made in the program's main thread, right after the application.
     BusSesion();
-    // The application is made and connected to the display: dbus-launch may run.
-    void aplicacionLista();
     // Waits for the thread, which ends as soon as the connection is made or refused.
     ~BusSesion();
 
@@ -51,9 +51,6 @@ public:
     BusSesion &operator=(const BusSesion &) = delete;
 
 private:
-    std::mutex m_mutex;
-    std::condition_variable m_aviso;
-    bool m_aplicacionLista = false;
     std::thread m_hilo;
 };
 

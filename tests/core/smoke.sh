@@ -14,7 +14,6 @@ xvfb-run -a -n $((200 + $$ % 500)) -s "-screen 0 1024x768x24 -nolisten tcp" sh -
         xdotool getdisplaygeometry >/dev/null 2>&1 && break
         sleep 0.1
     done
-    echo "ready after $i DISPLAY=$DISPLAY XAUTHORITY=$XAUTHORITY" >&2
     "$0" 2>"$1" &
     pid=$!
     found=""
@@ -32,7 +31,6 @@ xvfb-run -a -n $((200 + $$ % 500)) -s "-screen 0 1024x768x24 -nolisten tcp" sh -
     if [ -z "$found" ]; then
         echo "no window named Pulsara V4.5; what the program wrote:" >&2
         cat "$1" >&2
-        xdotool getdisplaygeometry >&2 2>&1; ls -la /tmp/.X11-unix/ >&2; ls -la "$XAUTHORITY" >&2; date >&2
         exit 1
     fi
     echo "found window $found"
