@@ -128,13 +128,7 @@ QByteArray postNow(const QUrl &url, const QByteArray &body, const QString &conte
 bool postForm(const QUrl &url, const QByteArray &body, const QString &contentType, int timeoutMs,
               QByteArray &answer, QString &error)
 {
-    try {
-        answer = postNow(url, body, contentType, timeoutMs);
-        return true;
-    } catch (const Error &e) {
-        error = e.text();
-        return false;
-    }
+    return carriedOut([&] { answer = postNow(url, body, contentType, timeoutMs); }, error);
 }
 
 } // namespace pulsara::network

@@ -41,9 +41,10 @@ const Module &module()
     if (!loaded) {
         // The module lies in the package's folder beside the executable's; programs built
         // elsewhere (the tests) find it through their library path.
-        QString path = QCoreApplication::applicationDirPath() +
-                       QStringLiteral("/" PULSARA_MODULE_RELATIVA "/") + QLatin1String(kFileName);
-        if (QCoreApplication::applicationDirPath().isEmpty() || !QFileInfo::exists(path))
+        const QString carpeta = QCoreApplication::applicationDirPath();
+        QString path =
+            carpeta + QStringLiteral("/" PULSARA_MODULE_RELATIVA "/") + QLatin1String(kFileName);
+        if (carpeta.isEmpty() || !QFileInfo::exists(path))
             path = QLatin1String(kFileName);
         QString error;
         loaded = load(QFile::encodeName(path).constData(), error);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Error.h"
 #include "platform/MailFormat.h"
 
 #include <QByteArray>
@@ -73,6 +74,20 @@ public:
     virtual bool send(const PostMessage &message, QString &error) = 0;
     virtual bool disconnectFromHost(QString &error) = 0;
 };
+
+// Runs one operation of the module and turns its failure into the error's text, so no
+// exception leaves the module. Only `error` is touched afterwards: the object the operation
+// belongs to may have been deleted by the time it ends.
+template <typename Operation> bool carriedOut(Operation operation, QString &error)
+{
+    try {
+        operation();
+        return true;
+    } catch (const Error &e) {
+        error = e.text();
+        return false;
+    }
+}
 
 // What the module's entry function returns.
 struct Module {

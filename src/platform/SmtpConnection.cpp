@@ -50,19 +50,6 @@ public:
 private:
     class Busy;
 
-    // Runs one operation and turns its failure into a text. Static, since the connection may
-    // have been deleted by the time the operation ends.
-    template <typename Operation> static bool carriedOut(Operation operation, QString &error)
-    {
-        try {
-            operation();
-            return true;
-        } catch (const Error &e) {
-            error = e.text();
-            return false;
-        }
-    }
-
     void connectNow(const QString &host, quint16 port, const QString &userId,
                     const ConnectionSettings &settings);
     void sendNow(const PostMessage &message);

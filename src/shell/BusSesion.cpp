@@ -105,30 +105,25 @@ std::optional<std::string> direccionEnConexion(xcb_connection_t *conexion,
                                                const std::string &usuario,
                                                const std::string &maquina)
 {
-    // Borrowed: the connection stays open.
-    struct Prestada {
-        xcb_connection_t *c;
-        xcb_connection_t *get() const { return c; }
-    } c{conexion};
     // Atoms that do not exist yet mean no bus was ever kept there: none are made.
     const std::string nombreSeleccion = "_DBUS_SESSION_BUS_SELECTION_" + usuario + "_" + maquina;
     static const char kNombreDireccion[] = "_DBUS_SESSION_BUS_ADDRESS";
     const auto pedidoSeleccion =
-        xcb_intern_atom(c.get(), 1, uint16_t(nombreSeleccion.size()), nombreSeleccion.data());
+        xcb_intern_atom(conexion, 1, uint16_t(nombreSeleccion.size()), nombreSeleccion.data());
     const auto pedidoDireccion =
-        xcb_intern_atom(c.get(), 1, uint16_t(sizeof kNombreDireccion - 1), kNombreDireccion);
-    const xcb_atom_t seleccion = atomo(c.get(), pedidoSeleccion);
-    const xcb_atom_t direccion = atomo(c.get(), pedidoDireccion);
+        xcb_intern_atom(conexion, 1, uint16_t(sizeof kNombreDireccion - 1), kNombreDireccion);
+    const xcb_atom_t seleccion = atomo(conexion, pedidoSeleccion);
+    const xcb_atom_t direccion = atomo(conexion, pedidoDireccion);
     if (seleccion == XCB_ATOM_NONE || direccion == XCB_ATOM_NONE)
         return std::nullopt;
 
     const auto dueno = respuesta(xcb_get_selection_owner_reply(
-        c.get(), xcb_get_selection_owner(c.get(), seleccion), nullptr));
+        conexion, xcb_get_selection_owner(conexion, seleccion), nullptr));
     if (!dueno || dueno->owner == XCB_WINDOW_NONE)
         return std::nullopt;
     // dbus-launch reads at most 1024 units of 4 bytes, and only the whole text.
     const auto prop = respuesta(xcb_get_property_reply(
-        c.get(), xcb_get_property(c.get(), 0, dueno->owner, direccion, XCB_ATOM_STRING, 0, 1024),
+        conexion, xcb_get_property(conexion, 0, dueno->owner, direccion, XCB_ATOM_STRING, 0, 1024),
         nullptr));
     if (!prop || prop->type != XCB_ATOM_STRING || prop->format != 8 || prop->bytes_after != 0)
         return std::nullopt;
