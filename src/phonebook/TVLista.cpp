@@ -103,24 +103,6 @@ void ModeloListin::recargar()
     emit dataChanged(index(0, 0), index(m_filas - 1, 1), {Qt::DisplayRole});
 }
 
-// ---------------------------------------------------------------- Rejilla
-
-int Rejilla::rowCount() const
-{
-    return model() ? model()->rowCount() : 0;
-}
-
-int Rejilla::currentRow() const
-{
-    return currentIndex().row();
-}
-
-void Rejilla::setCurrentCell(int row, int column)
-{
-    if (model())
-        setCurrentIndex(model()->index(row, column));
-}
-
 // ---------------------------------------------------------------- TVLista
 
 TVLista::TVLista(TVPrincipal &principal, QWidget *parent) : QDialog(parent), m_principal(principal)
@@ -186,13 +168,7 @@ void TVLista::crearControles()
     titulos->setHighlightSections(false);
     titulos->resizeSection(0, 245);
     titulos->resizeSection(1, 111);
-    QHeaderView *filas = Direcciones->verticalHeader();
-    filas->hide();
-    filas->setMinimumSectionSize(kAltoFila);
-    filas->setDefaultSectionSize(kAltoFila);
-    filas->setSectionResizeMode(QHeaderView::Fixed);
-    Direcciones->setShowGrid(true);
-    Direcciones->setWordWrap(false);
+    Direcciones->setRowHeight(kAltoFila);
     Direcciones->setSelectionBehavior(QAbstractItemView::SelectRows);
     Direcciones->setSelectionMode(QAbstractItemView::ContiguousSelection);
     Direcciones->setEditTriggers(QAbstractItemView::NoEditTriggers);

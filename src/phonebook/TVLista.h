@@ -2,7 +2,8 @@
 
 #include <QAbstractTableModel>
 #include <QDialog>
-#include <QTableView>
+
+#include "phonebook/Rejilla.h"
 
 class QAction;
 class QMenu;
@@ -39,18 +40,6 @@ private:
     // The rows the views know of.
     int m_filas = 1;
     QString m_titulos[2];
-};
-
-// The grid: rows by number, counting the first row below the titles as 0.
-class Rejilla : public QTableView
-{
-    Q_OBJECT
-public:
-    using QTableView::QTableView;
-
-    int rowCount() const;
-    int currentRow() const;
-    void setCurrentCell(int row, int column);
 };
 
 // The phone book window: the entries by name and operator, the commands to add, change

@@ -56,7 +56,7 @@ QStringList contenido(const Listin &l)
 }
 
 // The grid's rows as "nombre|compania".
-QStringList filas(const QTableView *grid)
+QStringList filas(const QAbstractItemView *grid)
 {
     QStringList out;
     const QAbstractItemModel *m = grid->model();

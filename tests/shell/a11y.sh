@@ -7,6 +7,16 @@ here=$(cd "$(dirname "$0")" && pwd)
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 cd "$dir"
+# Two phone book entries, for the phone book window's grid: fixed records of three
+# length-prefixed fields of 51 bytes.
+/usr/bin/python3 -c '
+import sys
+def campo(t):
+    return bytes([len(t)]) + t + bytes(50 - len(t))
+with open("nombres.txt", "wb") as f:
+    for n, d, c in ((b"Ana", b"600111222", b"MoviStar"), (b"Luis", b"luis@correo.es", b"Airtel")):
+        f.write(campo(n) + campo(d) + campo(c))
+'
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 NO_AT_BRIDGE=0
 # Display numbers searched from a random start: test runs of other builds on the same
 # machine may be looking for a free display at the same moment.

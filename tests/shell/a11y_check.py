@@ -45,6 +45,49 @@ def wait_for(pred, seconds):
     return nodes()
 
 
+def find(acc, pred):
+    if acc is None:
+        return None
+    if pred(acc):
+        return acc
+    for i in range(acc.childCount):
+        hit = find(acc.getChildAtIndex(i), pred)
+        if hit is not None:
+            return hit
+    return None
+
+
+def phone_book_grid():
+    """Opens the phone book window with its button and reads its grid as a table."""
+    app = find_app()
+    button = find(app, lambda a: a.getRoleName() == "push button" and a.name == "Listín")
+    if button is None:
+        return ["button 'Listín' not found"]
+    button.queryAction().doAction(0)
+    table = None
+    end = time.time() + 10
+    while table is None and time.time() < end:
+        dialog = find(find_app(), lambda a: a.name == "Listín telefonico")
+        table = find(dialog, lambda a: a.getRoleName() == "table")
+        time.sleep(0.2)
+    if table is None:
+        return ["phone book grid not readable as a table"]
+    t = table.queryTable()
+    problems = []
+    if (t.nRows, t.nColumns) != (2, 2):
+        problems.append("phone book grid has %d rows and %d columns" % (t.nRows, t.nColumns))
+        return problems
+    cells = [[t.getAccessibleAt(r, c).name for c in range(2)] for r in range(2)]
+    if cells != [["Ana", "MoviStar"], ["Luis", "Airtel"]]:
+        problems.append("phone book cells read as %r" % cells)
+    heads = [t.getColumnDescription(c) for c in range(2)]
+    if heads != ["Nombre", "Compañia"]:
+        problems.append("phone book column titles read as %r" % heads)
+    if list(t.getSelectedRows()) != [0]:
+        problems.append("phone book selected rows read as %r" % list(t.getSelectedRows()))
+    return problems
+
+
 def main():
     problems = []
     found = wait_for(lambda n: ("frame", "Pulsara V4.5", None) in n, 20)
@@ -89,6 +132,8 @@ def main():
     found = wait_for(lambda n: ("label", "Tienes 0 mensaje(s) almacenado(s).", None) in n, 15)
     if ("label", "Tienes 0 mensaje(s) almacenado(s).", None) not in found:
         problems.append("panel 0 not readable")
+
+    problems += phone_book_grid()
 
     for p in problems:
         print(p)

@@ -1,0 +1,271 @@
+#include "phonebook/RejillaAccesible.h"
+
+#include "phonebook/Rejilla.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QHash>
+#include <QHeaderView>
+#include <QPointer>
+
+namespace pulsara
+{
+
+namespace
+{
+
+class RejillaAccesible;
+
+// One cell of the grid, by its row and column.
+class CeldaAccesible : public QAccessibleInterface, public QAccessibleTableCellInterface
+{
+public:
+    CeldaAccesible(Rejilla *rejilla, int fila, int columna)
+        : m_rejilla(rejilla), m_fila(fila), m_columna(columna)
+    {
+    }
+
+    bool isValid() const override
+    {
+        return m_rejilla && m_fila < m_rejilla->rowCount() && m_columna < m_rejilla->columnCount();
+    }
+    QObject *object() const override { return nullptr; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface *parent() const override
+    {
+        return QAccessible::queryAccessibleInterface(m_rejilla);
+    }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (!isValid() || (t != QAccessible::Name && t != QAccessible::Value))
+            return QString();
+        return indice().data(Qt::DisplayRole).toString();
+    }
+    void setText(QAccessible::Text, const QString &) override {}
+
+    QRect rect() const override
+    {
+        if (!isValid())
+            return QRect();
+        const QRect celda = m_rejilla->visualRect(indice());
+        QWidget *vista = m_rejilla->viewport();
+        if (!celda.intersects(vista->rect()))
+            return QRect();
+        return QRect(vista->mapToGlobal(celda.topLeft()), celda.size());
+    }
+
+    QAccessible::Role role() const override { return QAccessible::Cell; }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State estado;
+        if (!isValid())
+            return estado;
+        estado.selectable = true;
+        estado.focusable = true;
+        estado.multiSelectable = true;
+        estado.extSelectable = true;
+        estado.selected = isSelected();
+        estado.focused = m_rejilla->hasFocus() && m_rejilla->currentIndex() == indice();
+        if (!m_rejilla->visualRect(indice()).intersects(m_rejilla->viewport()->rect()))
+            estado.invisible = true;
+        return estado;
+    }
+
+    void *interface_cast(QAccessible::InterfaceType tipo) override
+    {
+        if (tipo == QAccessible::TableCellInterface)
+            return static_cast<QAccessibleTableCellInterface *>(this);
+        return nullptr;
+    }
+
+    bool isSelected() const override
+    {
+        return isValid() && m_rejilla->selectionModel() &&
+               m_rejilla->selectionModel()->isSelected(indice());
+    }
+    QList<QAccessibleInterface *> columnHeaderCells() const override { return {}; }
+    QList<QAccessibleInterface *> rowHeaderCells() const override { return {}; }
+    int columnIndex() const override { return m_columna; }
+    int rowIndex() const override { return m_fila; }
+    int columnExtent() const override { return 1; }
+    int rowExtent() const override { return 1; }
+    QAccessibleInterface *table() const override { return parent(); }
+
+private:
+    QModelIndex indice() const
+    {
+        return m_rejilla->model()->index(m_fila, m_columna, m_rejilla->rootIndex());
+    }
+
+    QPointer<Rejilla> m_rejilla;
+    const int m_fila;
+    const int m_columna;
+};
+
+// The grid as a table. Its children are its cells, row by row.
+class RejillaAccesible : public QAccessibleWidget, public QAccessibleTableInterface
+{
+public:
+    explicit RejillaAccesible(QWidget *w) : QAccessibleWidget(w, QAccessible::Table) {}
+
+    ~RejillaAccesible() override { olvidarCeldas(); }
+
+    void *interface_cast(QAccessible::InterfaceType tipo) override
+    {
+        if (tipo == QAccessible::TableInterface)
+            return static_cast<QAccessibleTableInterface *>(this);
+        return QAccessibleWidget::interface_cast(tipo);
+    }
+
+    int childCount() const override { return rowCount() * columnCount(); }
+
+    QAccessibleInterface *child(int n) const override
+    {
+        const int columnas = columnCount();
+        if (n < 0 || columnas == 0 || n >= childCount())
+            return nullptr;
+        return cellAt(n / columnas, n % columnas);
+    }
+
+    int indexOfChild(const QAccessibleInterface *hijo) const override
+    {
+        if (!hijo || hijo->role() != QAccessible::Cell || hijo->parent() != this)
+            return -1;
+        auto *celda = const_cast<QAccessibleInterface *>(hijo)->tableCellInterface();
+        return celda ? celda->rowIndex() * columnCount() + celda->columnIndex() : -1;
+    }
+
+    QAccessibleInterface *childAt(int x, int y) const override
+    {
+        const QPoint punto = rejilla()->viewport()->mapFromGlobal(QPoint(x, y));
+        const QModelIndex indice = rejilla()->indexAt(punto);
+        return indice.isValid() ? cellAt(indice.row(), indice.column()) : nullptr;
+    }
+
+    QAccessibleInterface *focusChild() const override
+    {
+        const QModelIndex actual = rejilla()->currentIndex();
+        return actual.isValid() ? cellAt(actual.row(), actual.column()) : nullptr;
+    }
+
+    QAccessibleInterface *caption() const override { return nullptr; }
+    QAccessibleInterface *summary() const override { return nullptr; }
+
+    QAccessibleInterface *cellAt(int fila, int columna) const override
+    {
+        if (fila < 0 || columna < 0 || fila >= rowCount() || columna >= columnCount())
+            return nullptr;
+        const qint64 clave = qint64(fila) * columnCount() + columna;
+        const auto hallada = m_celdas.constFind(clave);
+        if (hallada != m_celdas.cend())
+            return QAccessible::accessibleInterface(*hallada);
+        auto *celda = new CeldaAccesible(rejilla(), fila, columna);
+        m_celdas.insert(clave, QAccessible::registerAccessibleInterface(celda));
+        return celda;
+    }
+
+    int selectedCellCount() const override { return selectedRowCount() * columnCount(); }
+
+    QList<QAccessibleInterface *> selectedCells() const override
+    {
+        QList<QAccessibleInterface *> celdas;
+        for (int fila : selectedRows())
+            for (int columna = 0; columna < columnCount(); ++columna)
+                celdas << cellAt(fila, columna);
+        return celdas;
+    }
+
+    QString columnDescription(int columna) const override
+    {
+        return rejilla()->model()->headerData(columna, Qt::Horizontal).toString();
+    }
+    QString rowDescription(int) const override { return QString(); }
+
+    int columnCount() const override { return rejilla()->columnCount(); }
+    int rowCount() const override { return rejilla()->rowCount(); }
+
+    // Whole rows are selected, never columns alone.
+    int selectedColumnCount() const override { return 0; }
+    int selectedRowCount() const override { return int(selectedRows().size()); }
+    QList<int> selectedColumns() const override { return {}; }
+
+    QList<int> selectedRows() const override
+    {
+        QList<int> filas;
+        if (const QItemSelectionModel *seleccion = rejilla()->selectionModel())
+            for (const QItemSelectionRange &rango : seleccion->selection())
+                for (int fila = rango.top(); fila <= rango.bottom(); ++fila)
+                    if (!filas.contains(fila))
+                        filas << fila;
+        std::sort(filas.begin(), filas.end());
+        return filas;
+    }
+
+    bool isColumnSelected(int) const override { return false; }
+
+    bool isRowSelected(int fila) const override
+    {
+        const QItemSelectionModel *seleccion = rejilla()->selectionModel();
+        return seleccion && seleccion->isRowSelected(fila, rejilla()->rootIndex());
+    }
+
+    bool selectRow(int fila) override
+    {
+        if (fila < 0 || fila >= rowCount())
+            return false;
+        rejilla()->setCurrentCell(fila, 0);
+        return true;
+    }
+    bool selectColumn(int) override { return false; }
+    bool unselectRow(int fila) override
+    {
+        QItemSelectionModel *seleccion = rejilla()->selectionModel();
+        if (!seleccion || fila < 0 || fila >= rowCount())
+            return false;
+        const QModelIndex indice = rejilla()->model()->index(fila, 0, rejilla()->rootIndex());
+        seleccion->select(indice, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+        return true;
+    }
+    bool unselectColumn(int) override { return false; }
+
+    // Rows came, went or changed: the cells are made again when asked for.
+    void modelChange(QAccessibleTableModelChangeEvent *) override { olvidarCeldas(); }
+
+private:
+    Rejilla *rejilla() const { return static_cast<Rejilla *>(widget()); }
+
+    void olvidarCeldas()
+    {
+        for (QAccessible::Id id : std::as_const(m_celdas))
+            QAccessible::deleteAccessibleInterface(id);
+        m_celdas.clear();
+    }
+
+    mutable QHash<qint64, QAccessible::Id> m_celdas;
+};
+
+QAccessibleInterface *fabrica(const QString &clase, QObject *objeto)
+{
+    if (clase == QLatin1String(Rejilla::staticMetaObject.className()) && objeto &&
+        objeto->isWidgetType())
+        return new RejillaAccesible(static_cast<QWidget *>(objeto));
+    return nullptr;
+}
+
+} // namespace
+
+void instalarRejillaAccesible()
+{
+    static const bool instalada = [] {
+        QAccessible::installFactory(fabrica);
+        return true;
+    }();
+    Q_UNUSED(instalada);
+}
+
+} // namespace pulsara
