@@ -322,11 +322,22 @@ void escribirListin(const std::string &ruta, int n)
         morir("cannot write " + ruta);
 }
 
-std::string junto(const char *argv0, const char *nombre)
+// The programs are started from folders of their own: every path given must be absolute.
+std::string absoluta(const std::string &ruta)
 {
-    std::string s(argv0);
-    const size_t barra = s.rfind('/');
-    return (barra == std::string::npos ? std::string(".") : s.substr(0, barra)) + "/" + nombre;
+    char *real = realpath(ruta.c_str(), nullptr);
+    if (!real)
+        morir("cannot find " + ruta);
+    std::string s(real);
+    std::free(real);
+    return s;
+}
+
+// A program built beside this one.
+std::string junto(const char *nombre)
+{
+    const std::string yo = absoluta("/proc/self/exe");
+    return yo.substr(0, yo.rfind('/')) + "/" + nombre;
 }
 
 } // namespace
@@ -336,8 +347,8 @@ int main(int argc, char **argv)
     int runs = 15;
     int entradas = 100000;
     std::string pulsara = PULSARA_EXE;
-    std::string bare = junto(argv[0], "bench_bare");
-    std::string listin = junto(argv[0], "bench_listin");
+    std::string bare = junto("bench_bare");
+    std::string listin = junto("bench_listin");
     std::string otra;
     bool soloVentanas = false;
     int clicX = 32 + 44, clicY = -1;
@@ -355,13 +366,13 @@ int main(int argc, char **argv)
         else if (o == "--entries")
             entradas = std::atoi(argv[i + 1]);
         else if (o == "--pulsara")
-            pulsara = argv[i + 1];
+            pulsara = absoluta(argv[i + 1]);
         else if (o == "--bare")
-            bare = argv[i + 1];
+            bare = absoluta(argv[i + 1]);
         else if (o == "--listin")
-            listin = argv[i + 1];
+            listin = absoluta(argv[i + 1]);
         else if (o == "--other")
-            otra = argv[i + 1];
+            otra = absoluta(argv[i + 1]);
         else if (o == "--click-y")
             clicY = std::atoi(argv[i + 1]);
         else
