@@ -21,6 +21,15 @@ Rejilla::Rejilla(QWidget *parent)
     connect(m_titulos, &QHeaderView::geometriesChanged, this, &Rejilla::updateGeometries);
 }
 
+Rejilla::~Rejilla()
+{
+    // The titles and the model may still signal while the base classes go, when this
+    // class is gone already.
+    disconnect(m_titulos, nullptr, this, nullptr);
+    for (const QMetaObject::Connection &c : std::as_const(m_conexiones))
+        disconnect(c);
+}
+
 void Rejilla::setModel(QAbstractItemModel *model)
 {
     for (const QMetaObject::Connection &c : std::as_const(m_conexiones))

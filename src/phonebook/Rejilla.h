@@ -17,6 +17,7 @@ class Rejilla : public QAbstractItemView
     Q_OBJECT
 public:
     explicit Rejilla(QWidget *parent = nullptr);
+    ~Rejilla() override;
 
     void setModel(QAbstractItemModel *model) override;
 

@@ -8,6 +8,8 @@
 #include <QHeaderView>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace pulsara
 {
 
@@ -196,13 +198,14 @@ public:
 
     QList<int> selectedRows() const override
     {
+        // Ranges may overlap: each row once, in order, however many rows are selected.
         QList<int> filas;
         if (const QItemSelectionModel *seleccion = rejilla()->selectionModel())
             for (const QItemSelectionRange &rango : seleccion->selection())
                 for (int fila = rango.top(); fila <= rango.bottom(); ++fila)
-                    if (!filas.contains(fila))
-                        filas << fila;
+                    filas << fila;
         std::sort(filas.begin(), filas.end());
+        filas.erase(std::unique(filas.begin(), filas.end()), filas.end());
         return filas;
     }
 
@@ -214,11 +217,15 @@ public:
         return seleccion && seleccion->isRowSelected(fila, rejilla()->rootIndex());
     }
 
+    // The row becomes the current one, alone selected: the row the window picks.
     bool selectRow(int fila) override
     {
-        if (fila < 0 || fila >= rowCount())
+        QItemSelectionModel *seleccion = rejilla()->selectionModel();
+        if (!seleccion || fila < 0 || fila >= rowCount())
             return false;
-        rejilla()->setCurrentCell(fila, 0);
+        const QModelIndex indice = rejilla()->model()->index(fila, 0, rejilla()->rootIndex());
+        seleccion->setCurrentIndex(indice,
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         return true;
     }
     bool selectColumn(int) override { return false; }

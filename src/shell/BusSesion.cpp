@@ -161,8 +161,9 @@ BusSesion::BusSesion()
     // second connection of this process, opened at the moment the application opens its
     // own, can have one of them refused, and then the program does not start.
     xcb_connection_t *conexion = nullptr;
-    if (qGuiApp) {
-        if (auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+    // A core application without windows has no display of its own.
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        if (auto *x11 = app->nativeInterface<QNativeInterface::QX11Application>())
             conexion = x11->connection();
     }
     std::optional<std::string> direccion = bus_sesion::direccionAutolanzada(conexion);

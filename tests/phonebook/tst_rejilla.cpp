@@ -296,6 +296,15 @@ void TstRejilla::accesible()
     QVERIFY(!celda->state().invisible);
     QVERIFY(t->cellAt(11, 0)->state().invisible);
 
+    // A range of rows, selected with the keyboard: each row once, every cell of them.
+    QTest::keyClick(&g, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(&g, Qt::Key_Down, Qt::ShiftModifier);
+    QCOMPARE(t->selectedRows(), QList<int>({2, 3, 4}));
+    QCOMPARE(t->selectedCellCount(), 6);
+    QCOMPARE(t->selectedCells().size(), 6);
+    QVERIFY(t->unselectRow(3));
+    QCOMPARE(t->selectedRows(), QList<int>({2, 4}));
+
     QVERIFY(t->selectRow(7));
     QCOMPARE(g.currentRow(), 7);
     QCOMPARE(t->selectedRows(), QList<int>{7});
