@@ -62,7 +62,17 @@ int Rejilla::currentRow() const
 void Rejilla::setCurrentCell(int row, int column)
 {
     if (model())
-        setCurrentIndex(model()->index(row, column, rootIndex()));
+        setCurrentIndex(cell(row, column));
+}
+
+QModelIndex Rejilla::cell(int row, int column) const
+{
+    return model()->index(row, column, rootIndex());
+}
+
+bool Rejilla::esPropio(const QModelIndex &index) const
+{
+    return index.isValid() && index.model() == model() && index.parent() == rootIndex();
 }
 
 int Rejilla::rowHeight(int row) const
@@ -97,8 +107,7 @@ int Rejilla::columnAt(int x) const
 
 QRect Rejilla::visualRect(const QModelIndex &index) const
 {
-    if (!index.isValid() || index.model() != model() || index.parent() != rootIndex() ||
-        m_titulos->isSectionHidden(index.column()))
+    if (!esPropio(index) || m_titulos->isSectionHidden(index.column()))
         return QRect();
     // Each cell leaves its last column and row of pixels to the lines.
     return QRect(m_titulos->sectionViewportPosition(index.column()),
@@ -108,7 +117,7 @@ QRect Rejilla::visualRect(const QModelIndex &index) const
 
 void Rejilla::scrollTo(const QModelIndex &index, ScrollHint hint)
 {
-    if (!index.isValid() || index.model() != model() || index.parent() != rootIndex())
+    if (!esPropio(index))
         return;
 
     // Down, to the row whole at the top or at the bottom, by whole rows.
@@ -155,7 +164,7 @@ QModelIndex Rejilla::indexAt(const QPoint &point) const
     const int columna = columnAt(point.x());
     if (fila < 0 || columna < 0)
         return QModelIndex();
-    return model()->index(fila, columna, rootIndex());
+    return cell(fila, columna);
 }
 
 QModelIndex Rejilla::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
@@ -166,7 +175,7 @@ QModelIndex Rejilla::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers
         return QModelIndex();
     const QModelIndex actual = currentIndex();
     if (!actual.isValid())
-        return model()->index(0, 0, rootIndex());
+        return cell(0, 0);
 
     int fila = actual.row();
     int columna = actual.column();
@@ -223,7 +232,7 @@ QModelIndex Rejilla::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers
             fila = filas - 1;
         break;
     }
-    return model()->index(fila, columna, rootIndex());
+    return cell(fila, columna);
 }
 
 int Rejilla::horizontalOffset() const
@@ -256,10 +265,10 @@ void Rejilla::setSelection(const QRect &rect, QItemSelectionModel::SelectionFlag
     if (!(model()->flags(desde) & Qt::ItemIsEnabled) ||
         !(model()->flags(hasta) & Qt::ItemIsEnabled))
         return;
-    const QModelIndex arriba = model()->index(
-        std::min(desde.row(), hasta.row()), std::min(desde.column(), hasta.column()), rootIndex());
-    const QModelIndex abajo = model()->index(std::max(desde.row(), hasta.row()),
-                                             std::max(desde.column(), hasta.column()), rootIndex());
+    const QModelIndex arriba =
+        cell(std::min(desde.row(), hasta.row()), std::min(desde.column(), hasta.column()));
+    const QModelIndex abajo =
+        cell(std::max(desde.row(), hasta.row()), std::max(desde.column(), hasta.column()));
     selectionModel()->select(QItemSelection(arriba, abajo), command);
 }
 
@@ -326,7 +335,7 @@ void Rejilla::paintEvent(QPaintEvent *event)
             const int ancho = columnWidth(columna);
             if (x + ancho <= zona.left() || x > zona.right())
                 continue;
-            const QModelIndex indice = model()->index(fila, columna, rootIndex());
+            const QModelIndex indice = cell(fila, columna);
             QStyleOptionViewItem celda = opcion;
             celda.rect = QRect(x, y, ancho - 1, m_altoFila - 1);
             if (seleccion && seleccion->isSelected(indice))

@@ -27,6 +27,8 @@ public:
     int columnCount() const;
     int currentRow() const;
     void setCurrentCell(int row, int column);
+    // The model's index of a cell of the grid.
+    QModelIndex cell(int row, int column) const;
 
     int rowHeight(int row) const;
     void setRowHeight(int alto);
@@ -57,6 +59,8 @@ protected:
     void rowsInserted(const QModelIndex &parent, int start, int end) override;
 
 private:
+    // An index of this grid's rows, not of another model or level.
+    bool esPropio(const QModelIndex &index) const;
     // The rows the viewport holds whole; at least one.
     int filasEnVista(int altoVista) const;
     void rehacer();

@@ -99,10 +99,7 @@ public:
     QAccessibleInterface *table() const override { return parent(); }
 
 private:
-    QModelIndex indice() const
-    {
-        return m_rejilla->model()->index(m_fila, m_columna, m_rejilla->rootIndex());
-    }
+    QModelIndex indice() const { return m_rejilla->cell(m_fila, m_columna); }
 
     QPointer<Rejilla> m_rejilla;
     const int m_fila;
@@ -223,7 +220,7 @@ public:
         QItemSelectionModel *seleccion = rejilla()->selectionModel();
         if (!seleccion || fila < 0 || fila >= rowCount())
             return false;
-        const QModelIndex indice = rejilla()->model()->index(fila, 0, rejilla()->rootIndex());
+        const QModelIndex indice = rejilla()->cell(fila, 0);
         seleccion->setCurrentIndex(indice,
                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         return true;
@@ -234,7 +231,7 @@ public:
         QItemSelectionModel *seleccion = rejilla()->selectionModel();
         if (!seleccion || fila < 0 || fila >= rowCount())
             return false;
-        const QModelIndex indice = rejilla()->model()->index(fila, 0, rejilla()->rootIndex());
+        const QModelIndex indice = rejilla()->cell(fila, 0);
         seleccion->select(indice, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
         return true;
     }

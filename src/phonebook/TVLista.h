@@ -1,9 +1,9 @@
 #pragma once
 
+#include "phonebook/Rejilla.h"
+
 #include <QAbstractTableModel>
 #include <QDialog>
-
-#include "phonebook/Rejilla.h"
 
 class QAction;
 class QMenu;
