@@ -7,7 +7,7 @@
 #include "LoopbackServers.h"
 
 #include "Medir.h"
-#include "core/Programa.h"
+#include "app/Programa.h"
 #include "platform/Timing.h"
 #include "store/Almacen.h"
 #include "store/EnvioAlmacenados.h"

@@ -7,7 +7,7 @@
 //   bench_listin load FILE        one load of FILE
 //   bench_listin save FILE OUT    one load of FILE (not timed), then one save to OUT
 #include "Medir.h"
-#include "core/Programa.h"
+#include "app/Programa.h"
 #include "phonebook/Listin.h"
 #include "phonebook/TVLista.h"
 

@@ -7,7 +7,7 @@
 // under a real display for the window's painting:
 //   cmake --build build --target bench_smtp
 //   xvfb-run -a -s "-screen 0 1280x1024x24" ./build/bench/bench_smtp [rounds]
-#include "core/Programa.h"
+#include "app/Programa.h"
 #include "platform/MailFormat.h"
 #include "platform/SmtpClient.h"
 #include "platform/Timing.h"

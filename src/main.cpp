@@ -1,5 +1,5 @@
 #include "core/LineaOrdenes.h"
-#include "core/Programa.h"
+#include "app/Programa.h"
 #include "shell/BusSesion.h"
 
 #include <QApplication>

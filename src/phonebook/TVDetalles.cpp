@@ -1,7 +1,7 @@
 #include "phonebook/TVDetalles.h"
 
 #include "core/Operadores.h"
-#include "core/TVPrincipal.h"
+#include "app/TVPrincipal.h"
 #include "phonebook/Listin.h"
 #include "phonebook/TVLista.h"
 #include "platform/HandlerGuard.h"

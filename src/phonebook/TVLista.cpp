@@ -1,6 +1,6 @@
 #include "phonebook/TVLista.h"
 
-#include "core/TVPrincipal.h"
+#include "app/TVPrincipal.h"
 #include "phonebook/Listin.h"
 #include "phonebook/TVDetalles.h"
 #include "platform/HandlerGuard.h"

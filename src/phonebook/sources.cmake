@@ -7,5 +7,4 @@ list(APPEND PULSARA_GUI_SOURCES
   src/phonebook/RejillaAccesible.cpp
   src/phonebook/TVLista.cpp
   src/phonebook/TVDetalles.cpp
-  src/phonebook/TVPrincipalListin.cpp
 )

@@ -1,7 +1,7 @@
 #include "security/TVSeguridad.h"
 
-#include "core/TVModulos.h"
-#include "core/TVPrincipal.h"
+#include "app/TVModulos.h"
+#include "app/TVPrincipal.h"
 #include "platform/Error.h"
 #include "platform/HandlerGuard.h"
 #include "platform/MessageBoxes.h"

@@ -5,5 +5,4 @@ list(APPEND PULSARA_CORE_SOURCES
 list(APPEND PULSARA_GUI_SOURCES
   src/security/Contrasenas.cpp
   src/security/TVSeguridad.cpp
-  src/security/TVPrincipalSeguridad.cpp
 )

@@ -1,6 +1,6 @@
 #include "settings/TVConfiguracion.h"
 
-#include "core/TVPrincipal.h"
+#include "app/TVPrincipal.h"
 #include "platform/HandlerGuard.h"
 #include "platform/TextEdits.h"
 #include "shell/Colores.h"

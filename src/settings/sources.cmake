@@ -3,6 +3,5 @@ list(APPEND PULSARA_CORE_SOURCES
   src/settings/ArchivoSms.cpp
 )
 list(APPEND PULSARA_GUI_SOURCES
-  src/settings/TVPrincipalAjustes.cpp
   src/settings/TVConfiguracion.cpp
 )

@@ -1,6 +1,6 @@
 #include "shell/TVAcerca.h"
 
-#include "core/TVPrincipal.h"
+#include "app/TVPrincipal.h"
 #include "platform/HandlerGuard.h"
 #include "shell/Colores.h"
 #include "shell/Controles.h"

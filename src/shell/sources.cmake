@@ -15,5 +15,4 @@ list(APPEND PULSARA_GUI_SOURCES
   src/shell/ImagenJpeg.cpp
   src/shell/TrayIcon.cpp
   src/shell/TVAcerca.cpp
-  src/shell/TVPrincipalAyuda.cpp
 )

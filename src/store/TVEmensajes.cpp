@@ -1,7 +1,7 @@
 #include "store/TVEmensajes.h"
 
 #include "core/Operadores.h"
-#include "core/TVPrincipal.h"
+#include "app/TVPrincipal.h"
 #include "platform/HandlerGuard.h"
 #include "platform/IoError.h"
 #include "platform/TextEdits.h"

@@ -5,5 +5,4 @@ list(APPEND PULSARA_CORE_SOURCES
 )
 list(APPEND PULSARA_GUI_SOURCES
   src/store/TVEmensajes.cpp
-  src/store/TVPrincipalAlmacen.cpp
 )

@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "core/Programa.h"
+#include "app/Programa.h"
 #include "phonebook/Listin.h"
 #include "phonebook/TVDetalles.h"
 #include "phonebook/TVLista.h"

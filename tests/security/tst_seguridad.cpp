@@ -1,7 +1,7 @@
 #include "LoopbackServers.h"
 #include "TestSupport.h"
 
-#include "core/Programa.h"
+#include "app/Programa.h"
 #include "platform/SmtpClient.h"
 #include "platform/TextEdits.h"
 #include "security/Contrasenas.h"

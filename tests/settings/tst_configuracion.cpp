@@ -3,7 +3,7 @@
 #include "TestSupport.h"
 
 #include "core/Operadores.h"
-#include "core/Programa.h"
+#include "app/Programa.h"
 #include "platform/MessageBoxes.h"
 #include "platform/TextEdits.h"
 #include "settings/ArchivoSms.h"

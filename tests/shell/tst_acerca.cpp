@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "core/Programa.h"
+#include "app/Programa.h"
 #include "shell/Escritorio.h"
 #include "shell/ImagenJpeg.h"
 #include "shell/TVAcerca.h"

@@ -1,7 +1,7 @@
 #include "LoopbackServers.h"
 #include "TestSupport.h"
 
-#include "core/Programa.h"
+#include "app/Programa.h"
 #include "platform/TextEdits.h"
 #include "platform/Timing.h"
 #include "shell/TrayIcon.h"

@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "core/Programa.h"
+#include "app/Programa.h"
 #include "platform/TextEdits.h"
 #include "shell/Colores.h"
 #include "shell/FormPlacement.h"

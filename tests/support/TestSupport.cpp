@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "core/Programa.h"
+#include "app/Programa.h"
 #include "platform/Timing.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
 // The main window's phone book commands.
-#include "core/TVPrincipal.h"
+#include "app/TVPrincipal.h"
 
 #include "phonebook/Listin.h"
 #include "phonebook/TVLista.h"

@@ -1,5 +1,5 @@
 // The main window's "Ayuda" commands: the readme and the about box.
-#include "core/TVPrincipal.h"
+#include "app/TVPrincipal.h"
 #include "shell/Escritorio.h"
 #include "shell/TVAcerca.h"
 

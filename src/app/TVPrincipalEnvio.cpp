@@ -1,9 +1,9 @@
 // Sending one message: by mail through the user's server, or to the web gateway.
-#include "core/TVPrincipal.h"
+#include "app/TVPrincipal.h"
 
 #include "core/Operadores.h"
 #include "core/RegistroEnvios.h"
-#include "core/TVModulos.h"
+#include "app/TVModulos.h"
 #include "platform/Cp1252.h"
 #include "platform/Error.h"
 #include "platform/HttpPost.h"

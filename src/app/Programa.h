@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/TVModulos.h"
-#include "core/TVPrincipal.h"
+#include "app/TVModulos.h"
+#include "app/TVPrincipal.h"
 #include "phonebook/TVLista.h"
 
 #include <memory>

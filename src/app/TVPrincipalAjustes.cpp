@@ -1,6 +1,6 @@
 // The main window's settings: reading and writing "sms.ini", the enabling rule and the
 // settings dialog.
-#include "core/TVPrincipal.h"
+#include "app/TVPrincipal.h"
 
 #include "platform/MessageBoxes.h"
 #include "settings/ArchivoSms.h"

@@ -1,8 +1,8 @@
 // The main window's store commands: storing the message in hand, sending the whole store
 // in one batch, and opening the stored-messages window.
-#include "core/TVPrincipal.h"
+#include "app/TVPrincipal.h"
 
-#include "core/TVModulos.h"
+#include "app/TVModulos.h"
 #include "platform/Files.h"
 #include "platform/MessageBoxes.h"
 #include "platform/TextEdits.h"

@@ -1,6 +1,6 @@
 // The main window's secure connection: "servidor.ini", its dialog and the password.
-#include "core/TVModulos.h"
-#include "core/TVPrincipal.h"
+#include "app/TVModulos.h"
+#include "app/TVPrincipal.h"
 #include "platform/MessageBoxes.h"
 #include "security/ServidorIni.h"
 #include "security/TVSeguridad.h"

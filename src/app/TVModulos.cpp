@@ -1,6 +1,6 @@
-#include "core/TVModulos.h"
+#include "app/TVModulos.h"
 
-#include "core/TVPrincipal.h"
+#include "app/TVPrincipal.h"
 #include "platform/HandlerGuard.h"
 #include "platform/Timing.h"
 #include "shell/Imagenes.h"

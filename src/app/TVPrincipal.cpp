@@ -1,7 +1,7 @@
-#include "core/TVPrincipal.h"
+#include "app/TVPrincipal.h"
 
 #include "core/Operadores.h"
-#include "core/TVModulos.h"
+#include "app/TVModulos.h"
 #include "phonebook/Listin.h"
 #include "platform/Files.h"
 #include "platform/HandlerGuard.h"

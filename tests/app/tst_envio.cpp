@@ -1,7 +1,7 @@
 #include "LoopbackServers.h"
 #include "TestSupport.h"
 
-#include "core/Programa.h"
+#include "app/Programa.h"
 #include "core/RegistroEnvios.h"
 #include "platform/MessageBoxes.h"
 #include "platform/TextEdits.h"

@@ -1,4 +1,4 @@
-#include "core/Programa.h"
+#include "app/Programa.h"
 
 #include "shell/Estilo.h"
 #include "shell/TeclaIntro.h"

@@ -1,0 +1,9 @@
+# Tests of src/app: the main window and the program as a whole
+pulsara_test(tst_principal app/tst_principal.cpp)
+pulsara_test(tst_envio app/tst_envio.cpp)
+
+# The real executable on a virtual screen, started in an empty folder.
+add_test(NAME smoke_executable
+         COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/app/smoke.sh $<TARGET_FILE:pulsara>)
+# One virtual screen at a time: two "xvfb-run -a" started together may pick the same display.
+set_tests_properties(smoke_executable PROPERTIES TIMEOUT 120 RESOURCE_LOCK virtual_screen)
