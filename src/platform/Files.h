@@ -1,12 +1,11 @@
 #pragma once
 
+// Whole files are written through their replacement, which comes with the raw file.
+#include "platform/FileReplacement.h"
 #include "platform/IoError.h"
 
 #include <QByteArray>
 #include <QString>
-#include <QStringList>
-
-#include <functional>
 
 // File access in which every step is checked: a failing open, read, write, seek or close
 // throws IoError with the matching code. A read that finds fewer bytes than asked for is
@@ -53,23 +52,5 @@ QByteArray readFile(const QString &path);
 // Appends to a file, creating it when missing. The data go in whole or not at all: when a
 // write fails, the file is cut back to its length before it.
 void appendToFile(const QString &path, const QByteArray &data);
-// Replaces a file's content in one step: the data go to a new file in the same folder,
-// which is flushed to disk and then renamed over the old one. On any failure the old
-// file stays as it was and the new one is removed. An existing file the user may not
-// write is refused ("File access denied") and left alone. A file that already holds
-// exactly these bytes is not written at all. A symbolic link stays a link: the file it
-// points to is written, and created when missing. Where no new file can be made beside
-// the old one (a folder the user may not write), the old file is rewritten in place, with
-// the room for the new content taken first.
-void replaceFile(const QString &path, const QByteArray &data);
-// Content made piece by piece: writes the `length` bytes from offset `from` into `out`,
-// which holds zeros.
-using Contenido = std::function<void(char *out, qint64 from, qint64 length)>;
-// replaceFile for content of `size` bytes made a piece at a time: for the comparison with
-// the old file, and again for the writing, through one small buffer.
-void replaceFile(const QString &path, qint64 size, const Contenido &contenido);
-// Removes what an interrupted replaceFile of the named files may have left in the folder:
-// the temporary files of its own naming (".name.XXXXXX").
-void removeLeftoverTemporaries(const QString &folder, const QStringList &names);
 
 } // namespace pulsara

@@ -2,6 +2,7 @@
 list(APPEND PULSARA_CORE_SOURCES
   src/platform/Cp1252.cpp
   src/platform/Error.cpp
+  src/platform/FileReplacement.cpp
   src/platform/Files.cpp
   src/platform/HttpPost.cpp
   src/platform/IoError.cpp
