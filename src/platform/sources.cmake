@@ -20,5 +20,7 @@ list(APPEND PULSARA_GUI_SOURCES
 list(APPEND PULSARA_NETWORK_SOURCES
   src/platform/FormPost.cpp
   src/platform/NetworkModuleEntry.cpp
+  src/platform/CertificateProblem.cpp
   src/platform/SmtpConnection.cpp
+  src/platform/SmtpTransport.cpp
 )
