@@ -1,4 +1,4 @@
-#include "TestSupport.h"
+#include "CoreTestSupport.h"
 
 #include "phonebook/Listin.h"
 #include "platform/IoError.h"
@@ -60,7 +60,7 @@ class TstListin : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { test::prepareApplication(); }
+    void initTestCase() { test::prepareCoreApplication(); }
     void init();
     void cleanup() { m_dir.reset(); }
 

@@ -1,15 +1,15 @@
 # Tests of src/platform
-pulsara_test(tst_mailformat platform/tst_mailformat.cpp)
-pulsara_test(tst_smtpclient platform/tst_smtpclient.cpp)
-pulsara_test(tst_smtpseguro platform/tst_smtpseguro.cpp)
-pulsara_test(tst_httppost platform/tst_httppost.cpp)
-pulsara_test(tst_files platform/tst_files.cpp)
+pulsara_core_test(tst_mailformat platform/tst_mailformat.cpp)
+pulsara_core_test(tst_smtpclient platform/tst_smtpclient.cpp)
+pulsara_core_test(tst_smtpseguro platform/tst_smtpseguro.cpp)
+pulsara_core_test(tst_httppost platform/tst_httppost.cpp)
+pulsara_core_test(tst_files platform/tst_files.cpp)
 pulsara_test(tst_textedits platform/tst_textedits.cpp)
 
 add_library(other_version_module MODULE platform/other_version_module.cpp)
 target_link_libraries(other_version_module PRIVATE Qt6::Core)
 target_include_directories(other_version_module PRIVATE ${PROJECT_SOURCE_DIR}/src)
-pulsara_test(tst_networkmodule platform/tst_networkmodule.cpp)
+pulsara_core_test(tst_networkmodule platform/tst_networkmodule.cpp)
 add_dependencies(tst_networkmodule other_version_module)
 target_compile_definitions(tst_networkmodule PRIVATE
   PULSARA_NETWORK_MODULE="$<TARGET_FILE:pulsara_network>"

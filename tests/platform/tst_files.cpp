@@ -1,4 +1,4 @@
-#include "TestSupport.h"
+#include "CoreTestSupport.h"
 
 #include "platform/Cp1252.h"
 #include "platform/Error.h"

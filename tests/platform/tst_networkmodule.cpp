@@ -1,6 +1,6 @@
 #include "platform/NetworkModule.h"
 
-#include "TestSupport.h"
+#include "CoreTestSupport.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

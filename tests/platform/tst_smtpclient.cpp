@@ -1,7 +1,7 @@
 #include "platform/SmtpClient.h"
 
 #include "LoopbackServers.h"
-#include "TestSupport.h"
+#include "CoreTestSupport.h"
 #include "platform/Error.h"
 
 #include <QJsonArray>

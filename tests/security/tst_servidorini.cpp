@@ -1,4 +1,4 @@
-#include "TestSupport.h"
+#include "CoreTestSupport.h"
 
 #include "platform/Error.h"
 #include "security/ServidorIni.h"

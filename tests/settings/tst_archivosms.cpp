@@ -3,7 +3,7 @@
 #include "settings/ArchivoSms.h"
 
 #include "platform/IoError.h"
-#include "TestSupport.h"
+#include "CoreTestSupport.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "TestSupport.h"
+#include "CoreTestSupport.h"
 
 #include "platform/Cp1252.h"
 #include "platform/IoError.h"
@@ -43,7 +43,7 @@ class TstAlmacen : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { test::prepareApplication(); }
+    void initTestCase() { test::prepareCoreApplication(); }
     void init() { m_dir = std::make_unique<QTemporaryDir>(); }
     void cleanup() { m_dir.reset(); }
 

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "platform/Error.h"
+#include "CoreTestSupport.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QString>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
 
@@ -50,49 +49,13 @@ private:
 // Runs the action when the next modal dialog of the given class is showing.
 void onNextModal(QObject *context, std::function<void(QWidget *)> action);
 
-// Program-wide set-up for a test executable: fonts, short timings, settings kept out of
-// the user's own configuration.
+// Program-wide set-up for a test executable with windows: prepareCoreApplication's, and
+// the program's fonts, style and translations.
 void prepareApplication(double timingScale = 0.01);
-
-// What errorOf gives for a call that throws nothing.
-inline const QString kNoError = QStringLiteral("<no error>");
-
-// The text of the pulsara::Error the call throws, or kNoError.
-template <typename Call> QString errorOf(Call call)
-{
-    try {
-        call();
-    } catch (const Error &error) {
-        return error.text();
-    }
-    return kNoError;
-}
 
 // Gets a program ready to send mail to a test server: the rotation stopped, short time-outs,
 // the account of a sender "José Núñez" <jose@example.org> with the user "pulsara" on the
 // given server, and the mail port pointed at the test server's (none when 0).
 void prepararCorreo(Programa &programa, const QString &servidor, quint16 puerto);
-
-// Writes bytes to a file, creating folders as needed.
-void writeFile(const QString &path, const QByteArray &data);
-QByteArray readFile(const QString &path);
-
-// The process's resident memory in bytes.
-qint64 residentBytes();
-
-// While it lives, no file of this process may grow beyond the given size: a write past it
-// fails as on a full disk (EFBIG, "Disk full"), for root too.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(qint64 bytes);
-    ~FileSizeLimit();
-    FileSizeLimit(const FileSizeLimit &) = delete;
-    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
-
-private:
-    qint64 m_before;
-    void (*m_signal)(int);
-};
 
 } // namespace pulsara::test

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/Error.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+// What tests of the code without windows share; it links no widget.
+namespace pulsara::test
+{
+
+// Program-wide set-up for a test executable without windows: short timings, settings kept
+// out of the user's own configuration.
+void prepareCoreApplication(double timingScale = 0.01);
+
+// What errorOf gives for a call that throws nothing.
+inline const QString kNoError = QStringLiteral("<no error>");
+
+// The text of the pulsara::Error the call throws, or kNoError.
+template <typename Call> QString errorOf(Call call)
+{
+    try {
+        call();
+    } catch (const Error &error) {
+        return error.text();
+    }
+    return kNoError;
+}
+
+// Writes bytes to a file, creating folders as needed.
+void writeFile(const QString &path, const QByteArray &data);
+QByteArray readFile(const QString &path);
+
+// The process's resident memory in bytes.
+qint64 residentBytes();
+
+// While it lives, no file of this process may grow beyond the given size: a write past it
+// fails as on a full disk (EFBIG, "Disk full"), for root too.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(qint64 bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    qint64 m_before;
+    void (*m_signal)(int);
+};
+
+} // namespace pulsara::test
