@@ -4,6 +4,10 @@ pulsara_core_test(tst_smtpclient platform/tst_smtpclient.cpp)
 pulsara_core_test(tst_smtpseguro platform/tst_smtpseguro.cpp)
 pulsara_core_test(tst_httppost platform/tst_httppost.cpp)
 pulsara_core_test(tst_files platform/tst_files.cpp)
+# The texts of refused certificates, without a server: the network library's mapping is
+# built into the test from its source.
+pulsara_core_test(tst_certificados platform/tst_certificados.cpp
+                  ${PROJECT_SOURCE_DIR}/src/platform/CertificateProblem.cpp)
 pulsara_test(tst_textedits platform/tst_textedits.cpp)
 
 add_library(other_version_module MODULE platform/other_version_module.cpp)
