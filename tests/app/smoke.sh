@@ -3,17 +3,12 @@
 # Usage: smoke.sh /path/to/pulsara
 set -eu
 exe=$1
+support=$(cd "$(dirname "$0")/../support" && pwd)
 dir=$(mktemp -d)
 err=$(mktemp)
 trap 'rm -rf "$dir" "$err"' EXIT
 cd "$dir"
-# A display number of its own: one just left by another test may still be closing.
-xvfb-run -a -n $((200 + $$ % 500)) -s "-screen 0 1024x768x24 -nolisten tcp" sh -c '
-    # xvfb-run may hand over before its server takes connections.
-    for i in $(seq 1 50); do
-        xdotool getdisplaygeometry >/dev/null 2>&1 && break
-        sleep 0.1
-    done
+sh "$support/en_xvfb.sh" "-screen 0 1024x768x24 -nolisten tcp" sh -c '
     "$0" 2>"$1" &
     pid=$!
     found=""

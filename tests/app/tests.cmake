@@ -5,5 +5,4 @@ pulsara_test(tst_envio app/tst_envio.cpp)
 # The real executable on a virtual screen, started in an empty folder.
 add_test(NAME smoke_executable
          COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/app/smoke.sh $<TARGET_FILE:pulsara>)
-# One virtual screen at a time: two "xvfb-run -a" started together may pick the same display.
-set_tests_properties(smoke_executable PROPERTIES TIMEOUT 120 RESOURCE_LOCK virtual_screen)
+set_tests_properties(smoke_executable PROPERTIES TIMEOUT 120)

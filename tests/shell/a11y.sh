@@ -4,6 +4,7 @@
 set -u
 exe=$1
 here=$(cd "$(dirname "$0")" && pwd)
+support=$(cd "$(dirname "$0")/../support" && pwd)
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 cd "$dir"
@@ -18,9 +19,7 @@ with open("nombres.txt", "wb") as f:
         f.write(campo(n) + campo(d) + campo(c))
 '
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 NO_AT_BRIDGE=0
-# Display numbers searched from a random start: test runs of other builds on the same
-# machine may be looking for a free display at the same moment.
-xvfb-run -a -n $((200 + $$ % 500)) -s "-screen 0 1024x768x24 -nolisten tcp" dbus-run-session -- sh -c '
+sh "$support/en_xvfb.sh" "-screen 0 1024x768x24 -nolisten tcp" dbus-run-session -- sh -c '
     openbox >/dev/null 2>&1 &
     # A window mapped while the window manager is still starting may stay hidden.
     for i in $(seq 1 100); do

@@ -7,12 +7,11 @@ exe=$1
 out=$2
 mkdir -p "$(dirname "$out")"
 rm -f "$out"
+support=$(cd "$(dirname "$0")/../support" && pwd)
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 cd "$dir"
-# Display numbers searched from a random start: test runs of other builds on the same
-# machine may be looking for a free display at the same moment.
-xvfb-run -a -n $((200 + $$ % 500)) -s "-screen 0 1024x768x24 -nolisten tcp" sh -c '
+sh "$support/en_xvfb.sh" "-screen 0 1024x768x24 -nolisten tcp" sh -c '
     openbox >/dev/null 2>&1 &
     wm=$!
     # A window mapped while the window manager is still starting may stay hidden.

@@ -3,8 +3,7 @@
 # The main window read back through AT-SPI on a virtual screen, as a screen reader reads it.
 add_test(NAME accessibility
          COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/shell/a11y.sh $<TARGET_FILE:pulsara>)
-# One virtual screen at a time: two "xvfb-run -a" started together may pick the same display.
-set_tests_properties(accessibility PROPERTIES TIMEOUT 120 RESOURCE_LOCK virtual_screen)
+set_tests_properties(accessibility PROPERTIES TIMEOUT 120)
 
 pulsara_test(tst_acerca shell/tst_acerca.cpp)
 pulsara_test(tst_imagenjpeg shell/tst_imagenjpeg.cpp)
@@ -21,13 +20,12 @@ set_tests_properties(instalacion PROPERTIES TIMEOUT 120)
 add_test(NAME captura_principal
          COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/shell/captura.sh $<TARGET_FILE:pulsara>
                  ${CMAKE_BINARY_DIR}/capturas/principal.png)
-set_tests_properties(captura_principal PROPERTIES TIMEOUT 120 RESOURCE_LOCK virtual_screen)
+set_tests_properties(captura_principal PROPERTIES TIMEOUT 120)
 
 # The session bus kept on an X display, looked up on a virtual screen of the test's own.
 add_executable(tst_bussesion shell/tst_bussesion.cpp)
 target_link_libraries(tst_bussesion PRIVATE pulsara_testsupport X11::xcb)
 add_test(NAME tst_bussesion
-         COMMAND xvfb-run -a -n 700 -s "-screen 0 640x480x24 -nolisten tcp"
+         COMMAND sh ${PROJECT_SOURCE_DIR}/tests/support/en_xvfb.sh "-screen 0 640x480x24 -nolisten tcp"
                  $<TARGET_FILE:tst_bussesion>)
-set_tests_properties(tst_bussesion PROPERTIES TIMEOUT 120 RESOURCE_LOCK virtual_screen
-                     ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+set_tests_properties(tst_bussesion PROPERTIES TIMEOUT 120 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")

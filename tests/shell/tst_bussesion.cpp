@@ -91,8 +91,8 @@ private:
 void TstBusSesion::initTestCase()
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        QSKIP("needs an X display (the test runs under xvfb-run)");
-    // xvfb-run may hand over before its server takes connections: a few tries.
+        QSKIP("needs an X display (the test runs on a virtual screen of its own)");
+    // A few tries, should the server be slow to take connections.
     for (int intento = 0; intento < 50; ++intento) {
         m_c = xcb_connect(nullptr, nullptr);
         if (!xcb_connection_has_error(m_c))
