@@ -78,8 +78,7 @@ private:
 class QtSmtpConnection::Busy
 {
 public:
-    explicit Busy(QtSmtpConnection *client)
-        : m_client(client), m_alive(client->m_transport.alive())
+    explicit Busy(QtSmtpConnection *client) : m_client(client), m_alive(client->m_transport.alive())
     {
         if (client->m_busy)
             throw Error(SmtpClient::kBusy);
@@ -122,9 +121,7 @@ void wipe(QByteArray &bytes)
     bytes.clear();
 }
 
-QtSmtpConnection::QtSmtpConnection(SmtpEvents *events) : m_events(events), m_transport(this)
-{
-}
+QtSmtpConnection::QtSmtpConnection(SmtpEvents *events) : m_events(events), m_transport(this) {}
 
 void QtSmtpConnection::setTimeouts(const Timeouts &timeouts)
 {
@@ -142,8 +139,8 @@ void QtSmtpConnection::onBytesWritten()
 {
     if (!m_inData)
         return;
-    const qint64 sent = std::clamp<qint64>(m_dataBase + m_dataTotal - m_transport.bytesToWrite(),
-                                           0, m_dataTotal);
+    const qint64 sent =
+        std::clamp<qint64>(m_dataBase + m_dataTotal - m_transport.bytesToWrite(), 0, m_dataTotal);
     if (sent <= m_dataSent)
         return;
     m_dataSent = sent;

@@ -206,8 +206,7 @@ QList<QHostAddress> SmtpTransport::resolve(const QString &host)
     return lookup->info.addresses();
 }
 
-bool SmtpTransport::connectTcp(const QList<QHostAddress> &addresses, quint16 port,
-                               QString &error)
+bool SmtpTransport::connectTcp(const QList<QHostAddress> &addresses, quint16 port, QString &error)
 {
     for (const QHostAddress &address : addresses) {
         socket()->abort();
@@ -275,8 +274,7 @@ void SmtpTransport::waitForQuickReply(int timeoutMs)
 void SmtpTransport::awaitReply(int timeoutMs)
 {
     waitForQuickReply(std::min(timeoutMs, kQuickReplyMs));
-    waitFor([this] { return m_parser.hasReply() || m_parser.hasError() || !m_open; },
-            timeoutMs);
+    waitFor([this] { return m_parser.hasReply() || m_parser.hasError() || !m_open; }, timeoutMs);
     m_awaiting = false;
 }
 
