@@ -197,6 +197,33 @@ void tecla(KeySym k, bool abajo)
     XFlush(x.dpy);
 }
 
+// Does what opens a window and waits for it: how long it took and the memory it added.
+Window abrirVentana(pid_t pid, const std::string &clave, const char *titulo, double antes,
+                    const std::function<void()> &pulsar)
+{
+    XSync(x.dpy, False);
+    const double c0 = ahora();
+    pulsar();
+    const Window v = esperarMapa(titulo, c0 + 20000);
+    const double c1 = ahora();
+    if (!v)
+        matar(pid, clave + ": the window \"" + titulo + "\" did not open");
+    cifras.poner(clave + " open", c1 - c0);
+    reposo();
+    cifras.poner(clave + " rss open", memoriaMiB(pid) - antes);
+    return v;
+}
+
+// Asks the window to close and waits until it went; the milliseconds that took.
+double cerrarVentana(Window v)
+{
+    XSelectInput(x.dpy, v, StructureNotifyMask);
+    const double c0 = ahora();
+    mensaje(v, x.borrar, 0, 0);
+    esperarCierre(v);
+    return ahora() - c0;
+}
+
 // What to do in the main window between its start and its close.
 enum class Que { Nada, Listin, Almacen };
 
@@ -218,30 +245,20 @@ void unaVentana(const std::string &clave, const std::string &exe, const std::str
     reposo();
     cifras.poner(clave + " rss", memoriaMiB(pid));
 
+    const double antes = memoriaMiB(pid);
     if (que == Que::Listin) {
-        const double antes = memoriaMiB(pid);
         int rx, ry;
         Window hijo;
         XTranslateCoordinates(x.dpy, w, x.raiz, clicX, clicY, &rx, &ry, &hijo);
         XTestFakeMotionEvent(x.dpy, -1, rx, ry, CurrentTime);
-        XSync(x.dpy, False);
-        const double c0 = ahora();
-        XTestFakeButtonEvent(x.dpy, 1, True, CurrentTime);
-        XTestFakeButtonEvent(x.dpy, 1, False, CurrentTime);
-        XFlush(x.dpy);
-        const Window lista = esperarMapa("Listín telefonico", c0 + 20000);
-        const double c1 = ahora();
-        if (!lista)
-            matar(pid, clave + ": the phone book window did not open");
-        cifras.poner(clave + " listin", c1 - c0);
-        reposo();
-        cifras.poner(clave + " listin rss open", memoriaMiB(pid) - antes);
-        XSelectInput(x.dpy, lista, StructureNotifyMask);
-        mensaje(lista, x.borrar, 0, 0);
-        esperarCierre(lista);
+        const Window lista = abrirVentana(pid, clave, "Listín telefonico", antes, [] {
+            XTestFakeButtonEvent(x.dpy, 1, True, CurrentTime);
+            XTestFakeButtonEvent(x.dpy, 1, False, CurrentTime);
+            XFlush(x.dpy);
+        });
+        cerrarVentana(lista);
         reposo();
     } else if (que == Que::Almacen) {
-        const double antes = memoriaMiB(pid);
         const double picoAntes = memoriaMiB(pid, "VmHWM");
         // "Editar/Borrar Mensajes Almacenados", the last item of the menu "&Mensaje".
         tecla(XK_Alt_L, true);
@@ -252,22 +269,11 @@ void unaVentana(const std::string &clave, const std::string &exe, const std::str
         tecla(XK_Up, true);
         tecla(XK_Up, false);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        XSync(x.dpy, False);
-        const double c0 = ahora();
-        tecla(XK_Return, true);
-        tecla(XK_Return, false);
-        const Window v = esperarMapa("Mensajes Almacenados", c0 + 20000);
-        const double c1 = ahora();
-        if (!v)
-            matar(pid, clave + ": the stored-messages window did not open");
-        cifras.poner(clave + " open", c1 - c0);
-        reposo();
-        cifras.poner(clave + " rss open", memoriaMiB(pid) - antes);
-        XSelectInput(x.dpy, v, StructureNotifyMask);
-        const double k0 = ahora();
-        mensaje(v, x.borrar, 0, 0);
-        esperarCierre(v);
-        cifras.poner(clave + " close", ahora() - k0);
+        const Window v = abrirVentana(pid, clave, "Mensajes Almacenados", antes, [] {
+            tecla(XK_Return, true);
+            tecla(XK_Return, false);
+        });
+        cifras.poner(clave + " close", cerrarVentana(v));
         reposo();
         cifras.poner(clave + " rss kept", memoriaMiB(pid) - antes);
         cifras.poner(clave + " peak", std::max(0.0, memoriaMiB(pid, "VmHWM") - picoAntes));
@@ -535,7 +541,7 @@ int main(int argc, char **argv)
     c.fila("close request to exit, no data", "empty exit", "bare exit", "bare", "ms");
     c.fila("close request to exit, large phone book", "full exit", "bare exit", "bare", "ms");
     c.fila("  the same, with leftovers", "old exit", "bare exit", "bare", "ms");
-    c.fila("\"Listin\" clicked to shown, large phone book", "full listin", "empty listin", "no data",
+    c.fila("\"Listin\" clicked to shown, large phone book", "full open", "empty open", "no data",
            "ms");
     c.fila("stored messages: menu to window shown, many", "almN open", "alm3 open", "3 messages",
            "ms");
