@@ -300,10 +300,14 @@ void escribir(const std::string &ruta, const std::string &datos)
         morir("cannot write " + ruta);
 }
 
-// The leftovers an earlier version left after a field's text: letters up to its end.
-void rellenar(char *campo, int capacidad, int semilla)
+// A field of a record: its length byte and text, cut to its capacity; with leftovers, the
+// letters an earlier version left after the text up to the field's end.
+void ponerCampo(char *campo, int capacidad, const char *texto, bool conRelleno, int semilla)
 {
-    for (int k = 1 + (unsigned char)(campo[0]); k <= capacidad; ++k)
+    const int largo = std::min(int(std::strlen(texto)), capacidad);
+    campo[0] = char(largo);
+    std::memcpy(campo + 1, texto, size_t(largo));
+    for (int k = 1 + largo; conRelleno && k <= capacidad; ++k)
         campo[k] = char('a' + (semilla + k) % 26);
 }
 
@@ -315,13 +319,7 @@ void escribirListin(const std::string &ruta, int n, bool conRelleno)
     for (int i = 0; i < n; ++i) {
         char reg[153] = {};
         char texto[64];
-        auto campo = [&](int at, const char *t) {
-            const size_t largo = std::strlen(t);
-            reg[at] = char(largo);
-            std::memcpy(reg + at + 1, t, largo);
-            if (conRelleno)
-                rellenar(reg + at, 50, i);
-        };
+        auto campo = [&](int at, const char *t) { ponerCampo(reg + at, 50, t, conRelleno, i); };
         std::snprintf(texto, sizeof texto, "Persona n\xfamero %07d", i);
         campo(0, texto);
         std::snprintf(texto, sizeof texto, "6%08d", i);
@@ -340,17 +338,10 @@ void escribirAlmacen(const std::string &ruta, int n, bool conRelleno)
     for (int i = 0; i < n; ++i) {
         char reg[212] = {};
         char texto[200];
-        const int d = std::snprintf(texto, sizeof texto, "d%d@example.org", i);
-        reg[0] = char(d);
-        std::memcpy(reg + 1, texto, size_t(d));
-        const int m = std::snprintf(texto, sizeof texto, "Mensaje %d %s", i,
-                                    std::string(140, 'x').c_str());
-        reg[51] = char(std::min(m, 160));
-        std::memcpy(reg + 52, texto, size_t(std::min(m, 160)));
-        if (conRelleno) {
-            rellenar(reg, 50, i);
-            rellenar(reg + 51, 160, i);
-        }
+        std::snprintf(texto, sizeof texto, "d%d@example.org", i);
+        ponerCampo(reg, 50, texto, conRelleno, i);
+        std::snprintf(texto, sizeof texto, "Mensaje %d %s", i, std::string(140, 'x').c_str());
+        ponerCampo(reg + 51, 160, texto, conRelleno, i);
         datos.append(reg, 212);
     }
     escribir(ruta, datos);
