@@ -4,6 +4,7 @@
 #include "phonebook/Listin.h"
 #include "phonebook/TVDetalles.h"
 #include "platform/HandlerGuard.h"
+#include "platform/IoError.h"
 #include "platform/TextEdits.h"
 #include "shell/Colores.h"
 #include "shell/Controles.h"
@@ -62,7 +63,13 @@ QVariant ModeloListin::data(const QModelIndex &index, int role) const
     const int n = index.row() + 1;
     if (n > m_listin.cuenta())
         return QString();
-    return index.column() == 0 ? m_listin.nombre(n) : m_listin.compania(n);
+    try {
+        return index.column() == 0 ? m_listin.nombre(n) : m_listin.compania(n);
+    } catch (const IoError &) {
+        // A file cut short by another program since it was loaded: the row shows nothing
+        // rather than ending the program while it is drawn.
+        return QString();
+    }
 }
 
 QVariant ModeloListin::headerData(int section, Qt::Orientation orientation, int role) const

@@ -7,6 +7,7 @@ list(APPEND PULSARA_CORE_SOURCES
   src/platform/HttpPost.cpp
   src/platform/IoError.cpp
   src/platform/MailFormat.cpp
+  src/platform/Registros.cpp
   src/platform/NetworkModule.cpp
   src/platform/SmtpClient.cpp
   src/platform/Timing.cpp

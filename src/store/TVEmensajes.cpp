@@ -18,7 +18,6 @@
 #include <QPushButton>
 #include <QToolBar>
 #include <QToolButton>
-#include <optional>
 
 namespace pulsara
 {
@@ -48,6 +47,8 @@ TVEmensajes::TVEmensajes(TVPrincipal &principal, QWidget *parent)
 
     runHandler(this, [this] { FormCreate(); });
 }
+
+TVEmensajes::~TVEmensajes() = default;
 
 void TVEmensajes::crearControles()
 {
@@ -135,27 +136,19 @@ void TVEmensajes::FormCreate()
     Memo->setMaxLength(
         operadores::limite(operadores::Clase::Correo, m_principal.estado().correo_remitente));
     posicion = 1;
-    m_lista.clear();
-    // A trailing piece of a record is no message: the whole records before it are the
-    // store, and the write-back at the close makes the file whole again. Any other failure
-    // leaves the window unused and the store as it was.
-    std::optional<IoError> piezaFinal;
-    try {
-        almacen::cargar(m_principal.rutaDe(almacen::kFichero), m_lista);
-    } catch (const IoError &e) {
-        if (e.code() != IoError::ReadBeyondEnd)
-            throw;
-        piezaFinal = e;
-    }
+    // Only the messages shown are read. A trailing piece of a record is no message: the
+    // whole records before it are the store, and the write-back at the close makes the file
+    // whole again. A failing open leaves the window unused and the store as it was.
+    m_almacen = std::make_unique<almacen::Edicion>(m_principal.rutaDe(almacen::kFichero));
     // The window counts what it holds, so every position it shows has a message.
-    m_principal.almacenados = qint32(m_lista.size());
-    m_cargado = !m_lista.empty();
+    m_principal.almacenados = qint32(m_almacen->cuenta());
+    m_cargado = m_almacen->cuenta() > 0;
     aceptar->hide();
     aceptar->move(176, 40);
     posicionar(posicion);
     actualizar();
-    if (piezaFinal)
-        throw *piezaFinal;
+    if (m_almacen->trozoFinal())
+        throw IoError(IoError::ReadBeyondEnd);
 }
 
 void TVEmensajes::FormActivate()
@@ -168,10 +161,10 @@ void TVEmensajes::FormActivate()
 
 void TVEmensajes::posicionar(int n)
 {
-    const int indice = n <= 1 ? 0 : n - 1;
-    if (indice >= int(m_lista.size()))
+    const int numero = n <= 1 ? 1 : n;
+    if (!m_almacen || numero > m_almacen->cuenta())
         return;
-    const TMensaje &m = m_lista[size_t(indice)];
+    const TMensaje m = m_almacen->mensaje(numero);
     direccion->setText(m.destinatario);
     // A long address shows from its start.
     direccion->setCursorPosition(0);
@@ -189,12 +182,12 @@ void TVEmensajes::actualizar()
 
 void TVEmensajes::contruir()
 {
-    if (posicion < 1 || posicion > int(m_lista.size()))
+    if (!m_almacen || posicion < 1 || posicion > m_almacen->cuenta())
         return;
     const QStringList lineas = Memo->lines();
     if (lineas.isEmpty())
         return;
-    m_lista[size_t(posicion - 1)].setMensaje(operadores::unirLineas(lineas));
+    m_almacen->cambiarTexto(posicion, operadores::unirLineas(lineas));
 }
 
 void TVEmensajes::izqClick()
@@ -232,13 +225,13 @@ void TVEmensajes::aceptarClick()
 
 void TVEmensajes::SpeedButton3Click()
 {
-    if (posicion < 1 || posicion > int(m_lista.size()))
+    if (!m_almacen || posicion < 1 || posicion > m_almacen->cuenta())
         return;
-    m_lista.erase(m_lista.begin() + (posicion - 1));
+    m_almacen->borrar(posicion);
     --m_principal.almacenados;
     if (m_principal.almacenados < posicion)
         --posicion;
-    if (m_lista.empty()) {
+    if (m_almacen->cuenta() == 0) {
         m_principal.Boton3->setEnabled(false);
         m_principal.MEMA->setEnabled(false);
         close();
@@ -269,10 +262,12 @@ void TVEmensajes::FormClose()
     m_cerrada = true;
     const QString ruta = m_principal.rutaDe(almacen::kFichero);
     try {
-        // An edit not confirmed with "Aceptar" is not in the list, and so is lost.
-        almacen::escribir(ruta, m_lista);
-        m_principal.almacenados = qint32(m_lista.size());
+        // An edit not confirmed with "Aceptar" was never kept, and so is lost.
+        m_almacen->escribir();
+        m_principal.almacenados = qint32(m_almacen->cuenta());
+        m_almacen.reset();
     } catch (...) {
+        m_almacen.reset();
         // The store was left as it was: the count and the commands follow it again.
         try {
             const std::optional<int> cuenta = almacen::contar(ruta);

@@ -9,6 +9,7 @@
 #include "store/TVEmensajes.h"
 
 #include <QAction>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
@@ -18,6 +19,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <memory>
+#include <sys/stat.h>
+#include <utime.h>
 
 using namespace pulsara;
 
@@ -69,6 +72,8 @@ private slots:
     void borrarElUnico();
     void escrituraFallida();
     void ficheroConTrozo();
+    void sinCambiosNoSeEscribe_data();
+    void sinCambiosNoSeEscribe();
     void limiteDeEscritura();
     void lugarGuardado();
 
@@ -373,6 +378,50 @@ void TstVEmensajes::ficheroConTrozo()
     QCOMPARE(cajas.seen[0].text, QStringLiteral("Read beyond end of file."));
     // Written back whole.
     QCOMPARE(test::readFile(ruta()), fichero(kTres));
+}
+
+void TstVEmensajes::sinCambiosNoSeEscribe_data()
+{
+    QTest::addColumn<bool>("editar");
+    QTest::newRow("browsed") << false;
+    QTest::newRow("edited to the same text") << true;
+}
+
+void TstVEmensajes::sinCambiosNoSeEscribe()
+{
+    // A store written by an earlier version: leftovers after each record's texts.
+    QFETCH(bool, editar);
+    QByteArray bytes;
+    for (int i = 1; i <= 3; ++i) {
+        QByteArray r(almacen::kTamRegistro, char('a' + i));
+        const QByteArray dest = "d" + QByteArray::number(i) + "@example.org";
+        r[0] = char(dest.size());
+        r.replace(1, dest.size(), dest);
+        r[51] = char(kTres[i - 1].size());
+        r.replace(52, kTres[i - 1].size(), kTres[i - 1].toLatin1());
+        bytes += r;
+    }
+    test::writeFile(ruta(), bytes);
+    const QByteArray nativa = QFile::encodeName(ruta());
+    const utimbuf hace{1000000000, 1000000000};
+    QCOMPARE(::utime(nativa.constData(), &hace), 0);
+    arrancar({});
+    conVentana([&](TVEmensajes *v) {
+        QTest::mouseClick(v->der, Qt::LeftButton);
+        QCOMPARE(v->Memo->toPlainText(), QStringLiteral("dos"));
+        if (editar) {
+            QTest::mouseClick(v->SpeedButton2, Qt::LeftButton);
+            v->Memo->setPlainText(QStringLiteral("do\ns"));
+            QTest::mouseClick(v->aceptar, Qt::LeftButton);
+        }
+        QTest::mouseClick(v->der, Qt::LeftButton);
+        QCOMPARE(v->etiqueta->text(), QStringLiteral("Mensaje 3 de 3"));
+    });
+    struct stat st;
+    QCOMPARE(::stat(nativa.constData(), &st), 0);
+    QCOMPARE(test::readFile(ruta()), bytes);
+    QCOMPARE(qint64(st.st_mtim.tv_sec), qint64(1000000000));
+    QCOMPARE(w->almacenados, 3);
 }
 
 void TstVEmensajes::limiteDeEscritura()
