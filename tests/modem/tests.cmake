@@ -1,0 +1,2 @@
+# Tests of src/modem
+pulsara_test(tst_archivomodem modem/tst_archivomodem.cpp)
