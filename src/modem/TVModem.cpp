@@ -192,6 +192,7 @@ void TVModem::ActualizarClick()
         Aviso->setText(kNinguno);
     else
         Aviso->clear();
+    emit listaLeida();
 }
 
 void TVModem::BitBtn1Click()

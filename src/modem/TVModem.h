@@ -55,6 +55,11 @@ public:
     static const QString kBuscando;
     static const QString kNinguno;
 
+signals:
+    // The list has been read (the first time once the dialog shows, then at each
+    // "Actualizar").
+    void listaLeida();
+
 protected:
     void keyPressEvent(QKeyEvent *e) override;
 
