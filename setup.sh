@@ -19,7 +19,7 @@ packages="cmake make g++ qt6-base-dev libgl-dev libjpeg-dev fonts-liberation2
           qt6-translations-l10n qtkeychain-qt6-dev libxcb1-dev"
 if [ "$what" = test ]; then
     packages="$packages python3 python3-aiosmtpd openssl xvfb xauth xdotool openbox x11-utils
-              dbus dbus-x11 at-spi2-core python3-pyatspi
+              dbus dbus-x11 at-spi2-core python3-pyatspi python3-dbusmock
               imagemagick desktop-file-utils appstream libx11-dev libxtst-dev"
 fi
 
