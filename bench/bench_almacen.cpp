@@ -90,10 +90,11 @@ void cargaYEscritura(const QString &ruta)
 // status texts, the end of the batch.
 double loteDesdeLaVentana(const QString &carpeta, quint16 puerto)
 {
-    Programa programa(carpeta);
+    OpcionesEnvio opciones;
+    opciones.puertoCorreo = puerto;
+    Programa programa(carpeta, opciones);
     TVPrincipal &w = programa.principal;
     programa.modulos.Timer.stop();
-    programa.modulos.redirigirParaPruebas(puerto);
     Estado &e = w.estado();
     e.servidor = QStringLiteral("127.0.0.1");
     e.usuario = QStringLiteral("pulsara");

@@ -1,6 +1,5 @@
 #include "shell/TVAcerca.h"
 
-#include "app/TVPrincipal.h"
 #include "platform/HandlerGuard.h"
 #include "shell/Colores.h"
 #include "shell/Controles.h"
@@ -105,14 +104,15 @@ void TVAcerca::usarImagenParaPruebas(const QString &ruta)
     rutaImagenDePrueba() = ruta;
 }
 
-TVAcerca::TVAcerca(TVPrincipal &principal) : QDialog(&principal), m_principal(principal)
+TVAcerca::TVAcerca(QWidget &padre, qint32 color)
+    : QDialog(&padre), m_padre(padre), m_color(color)
 {
     controles::dialogo(this, "VAcerca", QStringLiteral("Acerca de..."));
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(kAncho, kAlto);
     colores::pintarFondo(this, colores::kFondoInicial);
     crearControles();
-    controles::centrarEnPantalla(this, &m_principal);
+    controles::centrarEnPantalla(this, &m_padre);
 }
 
 void TVAcerca::crearControles()
@@ -201,7 +201,7 @@ bool TVAcerca::eventFilter(QObject *watched, QEvent *e)
 
 void TVAcerca::FormActivate()
 {
-    colores::pintarFondo(this, m_principal.color());
+    colores::pintarFondo(this, m_color);
 }
 
 void TVAcerca::Label2Click()

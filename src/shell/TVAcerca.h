@@ -9,8 +9,6 @@ class QFrame;
 namespace pulsara
 {
 
-class TVPrincipal;
-
 // Who made the program and where to write to them: the about box shows both, and the
 // contact line opens a new mail to the same address.
 inline constexpr QLatin1String kAutor("Equipo Pulsara");
@@ -65,7 +63,8 @@ public:
     static QString imagen();
     static void usarImagenParaPruebas(const QString &ruta);
 
-    explicit TVAcerca(TVPrincipal &principal);
+    // Over the main window, painted in its colour.
+    TVAcerca(QWidget &padre, qint32 color);
 
     // Controls, from the back to the front.
     QFrame *Bevel2;
@@ -89,7 +88,8 @@ private:
     void crearControles();
     static void ensanchar(QWidget *control, const QString &texto, int margen);
 
-    TVPrincipal &m_principal;
+    QWidget &m_padre;
+    qint32 m_color;
 };
 
 } // namespace pulsara

@@ -1,7 +1,7 @@
 #include "store/TVEmensajes.h"
 
 #include "core/Operadores.h"
-#include "app/TVPrincipal.h"
+#include "store/PrincipalAlmacen.h"
 #include "platform/HandlerGuard.h"
 #include "platform/IoError.h"
 #include "platform/TextEdits.h"
@@ -33,7 +33,7 @@ constexpr int kPixelesEtiqueta = 13;
 
 } // namespace
 
-TVEmensajes::TVEmensajes(TVPrincipal &principal, QWidget *parent)
+TVEmensajes::TVEmensajes(PrincipalAlmacen &principal, QWidget *parent)
     : QDialog(parent), m_principal(principal)
 {
     controles::dialogo(this, "VEmensajes", QStringLiteral("Mensajes Almacenados"));
@@ -133,7 +133,7 @@ void TVEmensajes::enlazar()
 void TVEmensajes::FormCreate()
 {
     Memo->setMaxLength(
-        operadores::limite(operadores::Clase::Correo, m_principal.estado().correo_remitente));
+        operadores::limite(operadores::Clase::Correo, m_principal.correoRemitente()));
     posicion = 1;
     m_lista.clear();
     // A trailing piece of a record is no message: the whole records before it are the
@@ -148,7 +148,7 @@ void TVEmensajes::FormCreate()
         piezaFinal = e;
     }
     // The window counts what it holds, so every position it shows has a message.
-    m_principal.almacenados = qint32(m_lista.size());
+    m_principal.ponerAlmacenados(qint32(m_lista.size()));
     m_cargado = !m_lista.empty();
     aceptar->hide();
     aceptar->move(176, 40);
@@ -181,7 +181,7 @@ void TVEmensajes::posicionar(int n)
 
 void TVEmensajes::actualizar()
 {
-    const qint32 almacenados = m_principal.almacenados;
+    const qint32 almacenados = m_principal.cuentaAlmacenados();
     izq->setEnabled(posicion != 1);
     der->setEnabled(posicion != almacenados);
     etiqueta->setText(QStringLiteral("Mensaje %1 de %2").arg(posicion).arg(almacenados));
@@ -235,12 +235,11 @@ void TVEmensajes::SpeedButton3Click()
     if (posicion < 1 || posicion > int(m_lista.size()))
         return;
     m_lista.erase(m_lista.begin() + (posicion - 1));
-    --m_principal.almacenados;
-    if (m_principal.almacenados < posicion)
+    m_principal.ponerAlmacenados(m_principal.cuentaAlmacenados() - 1);
+    if (m_principal.cuentaAlmacenados() < posicion)
         --posicion;
     if (m_lista.empty()) {
-        m_principal.Boton3->setEnabled(false);
-        m_principal.MEMA->setEnabled(false);
+        m_principal.apagarEnvioAlmacenado();
         close();
     }
     posicionar(posicion);
@@ -271,12 +270,12 @@ void TVEmensajes::FormClose()
     try {
         // An edit not confirmed with "Aceptar" is not in the list, and so is lost.
         almacen::escribir(ruta, m_lista);
-        m_principal.almacenados = qint32(m_lista.size());
+        m_principal.ponerAlmacenados(qint32(m_lista.size()));
     } catch (...) {
         // The store was left as it was: the count and the commands follow it again.
         try {
             const std::optional<int> cuenta = almacen::contar(ruta);
-            m_principal.almacenados = cuenta.value_or(0);
+            m_principal.ponerAlmacenados(cuenta.value_or(0));
             if (cuenta)
                 m_principal.ponerEnvioAlmacenado(true);
         } catch (...) {

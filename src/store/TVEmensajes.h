@@ -16,7 +16,7 @@ namespace pulsara
 class FormPlacement;
 class LineEdit;
 class MemoEdit;
-class TVPrincipal;
+class PrincipalAlmacen;
 
 // The stored-messages window: the stored messages one at a time, changing the text of one,
 // deleting them. It works on a copy of the store in memory and writes it back, or deletes
@@ -25,7 +25,7 @@ class TVEmensajes : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TVEmensajes(TVPrincipal &principal, QWidget *parent = nullptr);
+    explicit TVEmensajes(PrincipalAlmacen &principal, QWidget *parent = nullptr);
 
     QToolBar *ToolBar1;
     QToolButton *SpeedButton1;
@@ -70,7 +70,7 @@ private:
     void enlazar();
     void FormCreate();
 
-    TVPrincipal &m_principal;
+    PrincipalAlmacen &m_principal;
     std::vector<TMensaje> m_lista;
     bool m_cargado = false;
     bool m_cerrada = false;

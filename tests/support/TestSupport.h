@@ -70,8 +70,8 @@ template <typename Call> QString errorOf(Call call)
 
 // Gets a program ready to send mail to a test server: the rotation stopped, short time-outs,
 // the account of a sender "José Núñez" <jose@example.org> with the user "pulsara" on the
-// given server, and the mail port pointed at the test server's (none when 0).
-void prepararCorreo(Programa &programa, const QString &servidor, quint16 puerto);
+// given server. The test server's port comes through the program's construction.
+void prepararCorreo(Programa &programa, const QString &servidor);
 
 // Writes bytes to a file, creating folders as needed.
 void writeFile(const QString &path, const QByteArray &data);
