@@ -17,8 +17,8 @@ const QString kNoEnviado = QStringLiteral("Mensaje no enviado");
 
 } // namespace
 
-RutaCorreo::RutaCorreo(SmtpClient &smtp, PostMessage &correo, const Estado &estado,
-                       Ajustes ajustes, AvisosEnvio &avisos, ClavesCorreo &claves)
+RutaCorreo::RutaCorreo(SmtpClient &smtp, PostMessage &correo, const Estado &estado, Ajustes ajustes,
+                       AvisosEnvio &avisos, ClavesCorreo &claves)
     : m_smtp(smtp), m_correo(correo), m_estado(estado), m_ajustes(std::move(ajustes)),
       m_avisos(avisos), m_claves(claves)
 {
@@ -28,8 +28,7 @@ void RutaCorreo::conectar()
 {
     if (m_estado.servidor.isEmpty() || m_estado.usuario.isEmpty()) {
         m_avisos.caja(QStringLiteral("Faltan Parametros"),
-                      QStringLiteral("Información del Programa."),
-                      AvisosEnvio::Icono::Informacion);
+                      QStringLiteral("Información del Programa."), AvisosEnvio::Icono::Informacion);
         return;
     }
     SmtpClient::ConnectionSettings conexion;

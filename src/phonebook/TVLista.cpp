@@ -105,7 +105,8 @@ void ModeloListin::recargar()
 
 // ---------------------------------------------------------------- TVLista
 
-TVLista::TVLista(PrincipalListin &principal, QWidget *parent) : QDialog(parent), m_principal(principal)
+TVLista::TVLista(PrincipalListin &principal, QWidget *parent)
+    : QDialog(parent), m_principal(principal)
 {
     controles::dialogo(this, "VLista", QStringLiteral("Listín telefonico"));
     crearControles();

@@ -27,8 +27,7 @@ constexpr int kAlto = 154;
 
 } // namespace
 
-TVConfiguracion::TVConfiguracion(QWidget &padre, Estado &estado, qint32 color,
-                                 Cambiados cambiados)
+TVConfiguracion::TVConfiguracion(QWidget &padre, Estado &estado, qint32 color, Cambiados cambiados)
     : QDialog(&padre), m_padre(padre), m_estado(estado), m_color(color),
       m_cambiados(std::move(cambiados))
 {

@@ -58,13 +58,12 @@ class TVAcerca : public QDialog
 public:
     static constexpr int kAncho = 373;
     static constexpr int kAlto = 154;
-    // The picture, drawn unscaled from the top-left corner of its place; tests give
-    // another file (an empty path restores the program's own).
-    static QString imagen();
-    static void usarImagenParaPruebas(const QString &ruta);
+    // The program's own picture.
+    static inline const QString kImagen = QStringLiteral(":/acerca/pulsara.jpg");
 
-    // Over the main window, painted in its colour.
-    TVAcerca(QWidget &padre, qint32 color);
+    // Over the main window, painted in its colour; the picture, drawn unscaled from the
+    // top-left corner of its place, from the given file.
+    TVAcerca(QWidget &padre, qint32 color, const QString &imagen = kImagen);
 
     // Controls, from the back to the front.
     QFrame *Bevel2;
@@ -85,7 +84,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
-    void crearControles();
+    void crearControles(const QString &imagen);
     static void ensanchar(QWidget *control, const QString &texto, int margen);
 
     QWidget &m_padre;

@@ -57,7 +57,10 @@ private:
     // given (the program's own when empty).
     void arrancar(quint16 puerto, const QUrl &pasarela = QUrl());
     void componer(const QString &compania, const QString &destinatario, const QString &texto);
-    void enviar() { QTest::mouseClick(w->findChild<QToolButton *>(QStringLiteral("Boton2")), Qt::LeftButton); }
+    void enviar()
+    {
+        QTest::mouseClick(w->findChild<QToolButton *>(QStringLiteral("Boton2")), Qt::LeftButton);
+    }
     QByteArray registro() const { return test::readFile(m_dir->filePath("mensajes.log")); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -215,15 +218,20 @@ void TstEnvio::textosDeEstado()
     QVERIFY(servidor.start());
     arrancar(servidor.port());
     // Typed into the window as a user would.
-    QTest::mouseClick(w->findChild<QComboBox *>(QStringLiteral("Combo"))->lineEdit(), Qt::LeftButton);
+    QTest::mouseClick(w->findChild<QComboBox *>(QStringLiteral("Combo"))->lineEdit(),
+                      Qt::LeftButton);
     w->findChild<QComboBox *>(QStringLiteral("Combo"))->lineEdit()->selectAll();
-    QTest::keyClicks(w->findChild<QComboBox *>(QStringLiteral("Combo"))->lineEdit(), QStringLiteral("MoviStar"));
+    QTest::keyClicks(w->findChild<QComboBox *>(QStringLiteral("Combo"))->lineEdit(),
+                     QStringLiteral("MoviStar"));
     QTest::mouseClick(w->findChild<LineEdit *>(QStringLiteral("Edit1")), Qt::LeftButton);
-    QTest::keyClicks(w->findChild<LineEdit *>(QStringLiteral("Edit1")), QStringLiteral("600000000"));
-    QTest::mouseClick(w->findChild<MemoEdit *>(QStringLiteral("Memo1"))->viewport(), Qt::LeftButton);
+    QTest::keyClicks(w->findChild<LineEdit *>(QStringLiteral("Edit1")),
+                     QStringLiteral("600000000"));
+    QTest::mouseClick(w->findChild<MemoEdit *>(QStringLiteral("Memo1"))->viewport(),
+                      Qt::LeftButton);
     QTest::keyClicks(w->findChild<MemoEdit *>(QStringLiteral("Memo1")), QStringLiteral("hola"));
     m_paneles.clear();
-    QSignalSpy animacion(w->findChild<TrayIcon *>(QStringLiteral("icono")), &TrayIcon::animatedChanged);
+    QSignalSpy animacion(w->findChild<TrayIcon *>(QStringLiteral("icono")),
+                         &TrayIcon::animatedChanged);
     enviar();
     QStringList sinCuentas = m_paneles;
     sinCuentas.removeIf([](const QString &t) { return t.contains(QLatin1String(" Bytes de ")); });
@@ -310,7 +318,8 @@ void TstEnvio::conexionRechazada()
 {
     arrancar(test::unusedPort());
     componer(QStringLiteral("MoviStar"), QStringLiteral("600000000"), QStringLiteral("x"));
-    QSignalSpy animacion(w->findChild<TrayIcon *>(QStringLiteral("icono")), &TrayIcon::animatedChanged);
+    QSignalSpy animacion(w->findChild<TrayIcon *>(QStringLiteral("icono")),
+                         &TrayIcon::animatedChanged);
     test::BoxAnswerer cajas;
     enviar();
     QCOMPARE(cajas.seen.size(), 2);
@@ -556,8 +565,9 @@ void TstEnvio::webLongitud()
 
 void TstEnvio::webSinServidor()
 {
-    arrancar(test::unusedPort(),
-             QUrl(QStringLiteral("http://127.0.0.1:%1/sms-cgi/sendsms.pl").arg(test::unusedPort())));
+    arrancar(
+        test::unusedPort(),
+        QUrl(QStringLiteral("http://127.0.0.1:%1/sms-cgi/sendsms.pl").arg(test::unusedPort())));
     componer(QStringLiteral("AmenaPolis"), QStringLiteral("650123456"), QStringLiteral("x"));
     test::BoxAnswerer cajas;
     enviar();

@@ -117,9 +117,11 @@ void TstPrincipal::arranque()
     QCOMPARE(w->findChild<QAction *>(QStringLiteral("MEMA"))->isEnabled(), envioAlmacenado);
     QCOMPARE(w->findChild<QAction *>(QStringLiteral("EMA"))->isEnabled(), envioAlmacenado);
     // Without settings the operator box keeps its prompt, and it has the focus.
-    QCOMPARE(w->findChild<QComboBox *>(QStringLiteral("Combo"))->currentText(), QStringLiteral("Elige Compañia..."));
+    QCOMPARE(w->findChild<QComboBox *>(QStringLiteral("Combo"))->currentText(),
+             QStringLiteral("Elige Compañia..."));
     QTRY_COMPARE(QApplication::focusWidget()->window(), w);
-    QVERIFY(w->findChild<QComboBox *>(QStringLiteral("Combo"))->isAncestorOf(QApplication::focusWidget()) ||
+    QVERIFY(w->findChild<QComboBox *>(QStringLiteral("Combo"))
+                ->isAncestorOf(QApplication::focusWidget()) ||
             QApplication::focusWidget() == w->findChild<QComboBox *>(QStringLiteral("Combo")));
     // The store is counted, not changed.
     if (bytes >= 0)
@@ -211,7 +213,8 @@ void TstPrincipal::contador()
     arrancar();
     w->estado().correo_remitente = QString(remitente, QLatin1Char('r'));
     w->ponerCompania(compania);
-    w->findChild<MemoEdit *>(QStringLiteral("Memo1"))->setPlainText(texto); // its change event counts
+    w->findChild<MemoEdit *>(QStringLiteral("Memo1"))
+        ->setPlainText(texto); // its change event counts
     QCOMPARE(w->panel(1), panel);
     QCOMPARE(w->findChild<MemoEdit *>(QStringLiteral("Memo1"))->maxLength(), maximo);
     // Text already in the box is never cut by the limit.
@@ -241,14 +244,16 @@ void TstPrincipal::memoCuentaSaltosDobles()
     QTest::keyClick(w->findChild<MemoEdit *>(QStringLiteral("Memo1")), Qt::Key_Return);
     QTest::keyClicks(w->findChild<MemoEdit *>(QStringLiteral("Memo1")), QStringLiteral("efghXY"));
     // 4 + a break counted as 2 + 4 fill the box; the rest is refused.
-    QCOMPARE(w->findChild<MemoEdit *>(QStringLiteral("Memo1"))->toPlainText(), QStringLiteral("abcd\nefgh"));
+    QCOMPARE(w->findChild<MemoEdit *>(QStringLiteral("Memo1"))->toPlainText(),
+             QStringLiteral("abcd\nefgh"));
     QCOMPARE(w->panel(1), QStringLiteral("Faltan 2 caracteres"));
     // Pasting keeps only what fits.
     w->findChild<MemoEdit *>(QStringLiteral("Memo1"))->clear();
     QTest::keyClicks(w->findChild<MemoEdit *>(QStringLiteral("Memo1")), QStringLiteral("abcdefg"));
     QApplication::clipboard()->setText(QStringLiteral("1\n2345"));
     w->findChild<MemoEdit *>(QStringLiteral("Memo1"))->paste();
-    QCOMPARE(w->findChild<MemoEdit *>(QStringLiteral("Memo1"))->toPlainText(), QStringLiteral("abcdefg1\n"));
+    QCOMPARE(w->findChild<MemoEdit *>(QStringLiteral("Memo1"))->toPlainText(),
+             QStringLiteral("abcdefg1\n"));
 }
 
 void TstPrincipal::remitenteLargoNoLimita()
@@ -257,7 +262,8 @@ void TstPrincipal::remitenteLargoNoLimita()
     w->estado().correo_remitente = QString(156, QLatin1Char('r'));
     w->findChild<MemoEdit *>(QStringLiteral("Memo1"))->setFocus();
     QTest::keyClicks(w->findChild<MemoEdit *>(QStringLiteral("Memo1")), QStringLiteral("hola"));
-    QCOMPARE(w->findChild<MemoEdit *>(QStringLiteral("Memo1"))->toPlainText(), QStringLiteral("hola"));
+    QCOMPARE(w->findChild<MemoEdit *>(QStringLiteral("Memo1"))->toPlainText(),
+             QStringLiteral("hola"));
     QCOMPARE(w->panel(1), QStringLiteral("Sobran 4 caracteres"));
 }
 
@@ -300,13 +306,17 @@ void TstPrincipal::filtroNoCortaLoEscrito()
 {
     arrancar();
     w->findChild<LineEdit *>(QStringLiteral("Edit1"))->setFocus();
-    QTest::keyClicks(w->findChild<LineEdit *>(QStringLiteral("Edit1")), QStringLiteral("maria@ejemplo.es"));
+    QTest::keyClicks(w->findChild<LineEdit *>(QStringLiteral("Edit1")),
+                     QStringLiteral("maria@ejemplo.es"));
     w->findChild<QComboBox *>(QStringLiteral("Combo"))->setEditText(QStringLiteral("MoviStar"));
-    QCOMPARE(w->findChild<LineEdit *>(QStringLiteral("Edit1"))->text(), QStringLiteral("maria@ejemplo.es"));
+    QCOMPARE(w->findChild<LineEdit *>(QStringLiteral("Edit1"))->text(),
+             QStringLiteral("maria@ejemplo.es"));
     QTest::keyClicks(w->findChild<LineEdit *>(QStringLiteral("Edit1")), QStringLiteral("7"));
-    QCOMPARE(w->findChild<LineEdit *>(QStringLiteral("Edit1"))->text(), QStringLiteral("maria@ejemplo.es"));
+    QCOMPARE(w->findChild<LineEdit *>(QStringLiteral("Edit1"))->text(),
+             QStringLiteral("maria@ejemplo.es"));
     QTest::keyClick(w->findChild<LineEdit *>(QStringLiteral("Edit1")), Qt::Key_Backspace);
-    QCOMPARE(w->findChild<LineEdit *>(QStringLiteral("Edit1"))->text(), QStringLiteral("maria@ejemplo.e"));
+    QCOMPARE(w->findChild<LineEdit *>(QStringLiteral("Edit1"))->text(),
+             QStringLiteral("maria@ejemplo.e"));
 }
 
 // Tab and Shift+Tab leave the recipient box whatever it takes; Enter and Esc pass its filter.
@@ -330,9 +340,11 @@ void TstPrincipal::teclasDeVentanaPasan()
     // Moving through the box is not typing into it.
     QCOMPARE(w->de_listin, quint8(1));
     w->findChild<LineEdit *>(QStringLiteral("Edit1"))->setFocus();
-    QTest::keyClick(w->findChild<LineEdit *>(QStringLiteral("Edit1")), Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::keyClick(w->findChild<LineEdit *>(QStringLiteral("Edit1")), Qt::Key_Backtab,
+                    Qt::ShiftModifier);
     QTRY_VERIFY(QApplication::focusWidget() == w->findChild<QComboBox *>(QStringLiteral("Combo")) ||
-                w->findChild<QComboBox *>(QStringLiteral("Combo"))->isAncestorOf(QApplication::focusWidget()));
+                w->findChild<QComboBox *>(QStringLiteral("Combo"))
+                    ->isAncestorOf(QApplication::focusWidget()));
     // The filter lets Enter and Esc through to the window: nothing is typed, nothing dropped.
     QChar enter(QLatin1Char('\r'));
     QChar esc(0x1b);
@@ -384,7 +396,8 @@ void TstPrincipal::pegadoFiltrado()
     QTest::keyClicks(w->findChild<LineEdit *>(QStringLiteral("Edit1")), antes);
     QApplication::clipboard()->setText(pegado);
     // Ctrl+V, then the edit menu's paste, which takes no key at all.
-    QTest::keyClick(w->findChild<LineEdit *>(QStringLiteral("Edit1")), Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(w->findChild<LineEdit *>(QStringLiteral("Edit1")), Qt::Key_V,
+                    Qt::ControlModifier);
     QCOMPARE(w->findChild<LineEdit *>(QStringLiteral("Edit1"))->text(), resultado);
     w->findChild<LineEdit *>(QStringLiteral("Edit1"))->setText(antes);
     w->findChild<LineEdit *>(QStringLiteral("Edit1"))->end(false);
@@ -399,7 +412,9 @@ void TstPrincipal::escribirEnCompaniaOlvidaListin()
     w->findChild<QComboBox *>(QStringLiteral("Combo"))->setFocus();
     w->de_listin = 1;
     QTest::keyClicks(w->findChild<QComboBox *>(QStringLiteral("Combo")), QStringLiteral("x"));
-    QVERIFY(w->findChild<QComboBox *>(QStringLiteral("Combo"))->currentText().endsWith(QLatin1Char('x')));
+    QVERIFY(w->findChild<QComboBox *>(QStringLiteral("Combo"))
+                ->currentText()
+                .endsWith(QLatin1Char('x')));
     QCOMPARE(w->de_listin, quint8(0));
 }
 
@@ -415,7 +430,8 @@ void TstPrincipal::enterPulsaBoton()
     QCOMPARE(w->findChild<MemoEdit *>(QStringLiteral("Memo1"))->toPlainText(), QString());
     w->findChild<MemoEdit *>(QStringLiteral("Memo1"))->setPlainText(QStringLiteral("otra vez"));
     w->findChild<QPushButton *>(QStringLiteral("Borrar"))->setFocus();
-    QTest::keyClick(w->findChild<QPushButton *>(QStringLiteral("Borrar")), Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClick(w->findChild<QPushButton *>(QStringLiteral("Borrar")), Qt::Key_Enter,
+                    Qt::KeypadModifier);
     QCOMPARE(w->findChild<MemoEdit *>(QStringLiteral("Memo1"))->toPlainText(), QString());
 }
 
@@ -456,7 +472,8 @@ void TstPrincipal::rotulo()
         etiqueta == QLatin1String("Numero de telefono")
             ? QStringLiteral("|Numero de telefono a quien quiere enviar el mensaje")
             : QStringLiteral("|Correo electronico del destinatario");
-    QCOMPARE(w->findChild<LineEdit *>(QStringLiteral("Edit1"))->property("pulsaraHint").toString(), pista);
+    QCOMPARE(w->findChild<LineEdit *>(QStringLiteral("Edit1"))->property("pulsaraHint").toString(),
+             pista);
 }
 
 void TstPrincipal::rotuloAlEscribirCompania()
@@ -465,12 +482,15 @@ void TstPrincipal::rotuloAlEscribirCompania()
     w->findChild<QComboBox *>(QStringLiteral("Combo"))->setFocus();
     w->findChild<QComboBox *>(QStringLiteral("Combo"))->lineEdit()->selectAll();
     w->de_listin = 1;
-    QTest::keyClicks(w->findChild<QComboBox *>(QStringLiteral("Combo"))->lineEdit(), QStringLiteral("amenapoli"));
+    QTest::keyClicks(w->findChild<QComboBox *>(QStringLiteral("Combo"))->lineEdit(),
+                     QStringLiteral("amenapoli"));
     QVERIFY(w->findChild<QPushButton *>(QStringLiteral("Almacenar"))->isEnabled());
     QCOMPARE(w->de_listin, quint8(0));
-    QTest::keyClicks(w->findChild<QComboBox *>(QStringLiteral("Combo"))->lineEdit(), QStringLiteral("s"));
+    QTest::keyClicks(w->findChild<QComboBox *>(QStringLiteral("Combo"))->lineEdit(),
+                     QStringLiteral("s"));
     QVERIFY(!w->findChild<QPushButton *>(QStringLiteral("Almacenar"))->isEnabled());
-    QCOMPARE(w->findChild<QLabel *>(QStringLiteral("Label1"))->text(), QStringLiteral("Numero de telefono"));
+    QCOMPARE(w->findChild<QLabel *>(QStringLiteral("Label1"))->text(),
+             QStringLiteral("Numero de telefono"));
 }
 
 void TstPrincipal::borrar()
@@ -483,7 +503,8 @@ void TstPrincipal::borrar()
     QVERIFY(w->findChild<LineEdit *>(QStringLiteral("Edit1"))->text().isEmpty());
     QVERIFY(w->findChild<MemoEdit *>(QStringLiteral("Memo1"))->toPlainText().isEmpty());
     QCOMPARE(w->panel(1), QStringLiteral("Faltan 156 caracteres"));
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->findChild<LineEdit *>(QStringLiteral("Edit1"))));
+    QTRY_COMPARE(QApplication::focusWidget(),
+                 static_cast<QWidget *>(w->findChild<LineEdit *>(QStringLiteral("Edit1"))));
     QCOMPARE(w->de_listin, quint8(1));
 }
 
@@ -539,7 +560,9 @@ void TstPrincipal::pistas()
     QTRY_COMPARE(w->panel(0), QStringLiteral("Compañia de Telefono Movil"));
     // A menu opened from the keyboard empties the panel, the pointer still resting on a
     // control with a hint that the menu does not cover.
-    QTest::mouseMove(w->findChild<MemoEdit *>(QStringLiteral("Memo1")), QPoint(w->findChild<MemoEdit *>(QStringLiteral("Memo1"))->width() - 4, w->findChild<MemoEdit *>(QStringLiteral("Memo1"))->height() - 4));
+    QTest::mouseMove(w->findChild<MemoEdit *>(QStringLiteral("Memo1")),
+                     QPoint(w->findChild<MemoEdit *>(QStringLiteral("Memo1"))->width() - 4,
+                            w->findChild<MemoEdit *>(QStringLiteral("Memo1"))->height() - 4));
     QTRY_COMPARE(w->panel(0), QStringLiteral("Cuerpo del Mensaje"));
     QTest::keyClick(w, Qt::Key_M, Qt::AltModifier);
     QTRY_VERIFY(QApplication::activePopupWidget());
@@ -555,9 +578,12 @@ void TstPrincipal::resaltado()
     arrancar();
     const QColor resaltado = colores::aQColor(colores::kResaltado);
     QCOMPARE(resaltado, QColor(221, 238, 255));
-    QTRY_COMPARE(w->findChild<QComboBox *>(QStringLiteral("Combo"))->palette().color(QPalette::Base), resaltado);
+    QTRY_COMPARE(
+        w->findChild<QComboBox *>(QStringLiteral("Combo"))->palette().color(QPalette::Base),
+        resaltado);
     w->findChild<MemoEdit *>(QStringLiteral("Memo1"))->setFocus();
-    QTRY_COMPARE(w->findChild<MemoEdit *>(QStringLiteral("Memo1"))->palette().color(QPalette::Base), resaltado);
+    QTRY_COMPARE(w->findChild<MemoEdit *>(QStringLiteral("Memo1"))->palette().color(QPalette::Base),
+                 resaltado);
     QCOMPARE(w->findChild<QComboBox *>(QStringLiteral("Combo"))->palette().color(QPalette::Base),
              QApplication::palette().color(QPalette::Base));
     // Entering the message box counts.

@@ -364,12 +364,15 @@ void TstVLista::elegirConTecla()
         abiertaTrasLaTecla = l->isVisible();
     });
     QVERIFY(!abiertaTrasLaTecla);
-    QCOMPARE(w->findChild<LineEdit *>(QStringLiteral("Edit1"))->text(), QStringLiteral("607333444"));
-    QCOMPARE(w->findChild<QComboBox *>(QStringLiteral("Combo"))->currentText(), QStringLiteral("Airtel"));
+    QCOMPARE(w->findChild<LineEdit *>(QStringLiteral("Edit1"))->text(),
+             QStringLiteral("607333444"));
+    QCOMPARE(w->findChild<QComboBox *>(QStringLiteral("Combo"))->currentText(),
+             QStringLiteral("Airtel"));
     QCOMPARE(w->de_listin, quint8(1));
     QCOMPARE(w->nombre_destinatario, QStringLiteral("Pepe"));
     // The compose panel labelled the recipient box for the operator.
-    QCOMPARE(w->findChild<QLabel *>(QStringLiteral("Label1"))->text(), QStringLiteral("Numero de telefono"));
+    QCOMPARE(w->findChild<QLabel *>(QStringLiteral("Label1"))->text(),
+             QStringLiteral("Numero de telefono"));
 }
 
 void TstVLista::teclasQueSoloMueven_data()
@@ -417,11 +420,14 @@ void TstVLista::elegirConDobleClic()
         abierta = l->isVisible();
     });
     QVERIFY(!abierta);
-    QCOMPARE(w->findChild<LineEdit *>(QStringLiteral("Edit1"))->text(), QStringLiteral("luis@correo.es"));
-    QCOMPARE(w->findChild<QComboBox *>(QStringLiteral("Combo"))->currentText(), QStringLiteral("Sin Compañia"));
+    QCOMPARE(w->findChild<LineEdit *>(QStringLiteral("Edit1"))->text(),
+             QStringLiteral("luis@correo.es"));
+    QCOMPARE(w->findChild<QComboBox *>(QStringLiteral("Combo"))->currentText(),
+             QStringLiteral("Sin Compañia"));
     QCOMPARE(w->nombre_destinatario, QStringLiteral("Luis"));
     QCOMPARE(w->de_listin, quint8(1));
-    QCOMPARE(w->findChild<QLabel *>(QStringLiteral("Label1"))->text(), QStringLiteral("Dirección Correo"));
+    QCOMPARE(w->findChild<QLabel *>(QStringLiteral("Label1"))->text(),
+             QStringLiteral("Dirección Correo"));
 }
 
 void TstVLista::elegirConListaVacia_data()
@@ -448,8 +454,10 @@ void TstVLista::elegirConListaVacia()
         abierta = l->isVisible();
     });
     QVERIFY(!abierta);
-    QCOMPARE(w->findChild<LineEdit *>(QStringLiteral("Edit1"))->text(), QStringLiteral("600000000"));
-    QCOMPARE(w->findChild<QComboBox *>(QStringLiteral("Combo"))->currentText(), QStringLiteral("Elige Compañia..."));
+    QCOMPARE(w->findChild<LineEdit *>(QStringLiteral("Edit1"))->text(),
+             QStringLiteral("600000000"));
+    QCOMPARE(w->findChild<QComboBox *>(QStringLiteral("Combo"))->currentText(),
+             QStringLiteral("Elige Compañia..."));
     QCOMPARE(w->de_listin, quint8(0));
     QCOMPARE(w->nombre_destinatario, QStringLiteral("antes"));
 }
@@ -463,7 +471,8 @@ void TstVLista::elegirElPrimeroDeIgualNombre()
         QTest::keyClick(l->Direcciones, Qt::Key_Return);
     });
     QCOMPARE(w->findChild<LineEdit *>(QStringLiteral("Edit1"))->text(), QStringLiteral("111"));
-    QCOMPARE(w->findChild<QComboBox *>(QStringLiteral("Combo"))->currentText(), QStringLiteral("MoviStar"));
+    QCOMPARE(w->findChild<QComboBox *>(QStringLiteral("Combo"))->currentText(),
+             QStringLiteral("MoviStar"));
 
     // Editar and Borrar on that row act on the second Pepe itself.
     QString enElDialogo;
@@ -1067,7 +1076,8 @@ void TstVLista::muchasEntradas()
         QTest::keyClick(l->Direcciones, Qt::Key_Return);
     });
     QCOMPARE(w->findChild<LineEdit *>(QStringLiteral("Edit1"))->text(), QStringLiteral("629999"));
-    QCOMPARE(w->findChild<QComboBox *>(QStringLiteral("Combo"))->currentText(), QStringLiteral("Airtel"));
+    QCOMPARE(w->findChild<QComboBox *>(QStringLiteral("Combo"))->currentText(),
+             QStringLiteral("Airtel"));
 }
 
 void TstVLista::posicionesGuardadas()

@@ -189,7 +189,8 @@ void TstSeguridad::elementoDelMenu()
     QMenu *utilidades = w->findChild<QMenu *>(QStringLiteral("Utilidades1"));
     QVERIFY(utilidades);
     QCOMPARE(utilidades->actions().last(), w->findChild<QAction *>(QStringLiteral("Seguridad1")));
-    QCOMPARE(w->findChild<QAction *>(QStringLiteral("Seguridad1"))->text(), QStringLiteral("Conexión segura..."));
+    QCOMPARE(w->findChild<QAction *>(QStringLiteral("Seguridad1"))->text(),
+             QStringLiteral("Conexión segura..."));
 
     abrirSeguridad([&](TVSeguridad *d) {
         QCOMPARE(d->windowTitle(), QStringLiteral("Conexión segura"));

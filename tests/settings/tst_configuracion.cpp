@@ -312,7 +312,8 @@ void TstConfiguracion::cambiosLleganAlCerrar()
     arrancar();
     QCOMPARE(w->estado().servidor, QStringLiteral(" otro.servidor "));
     QCOMPARE(w->estado().nombre_remitente, QStringLiteral("Año"));
-    QCOMPARE(w->findChild<QComboBox *>(QStringLiteral("Combo"))->currentText(), QStringLiteral("AmenaPolis"));
+    QCOMPARE(w->findChild<QComboBox *>(QStringLiteral("Combo"))->currentText(),
+             QStringLiteral("AmenaPolis"));
     QCOMPARE(w->color(), 0x123456);
 }
 

@@ -94,7 +94,6 @@ void TstAcerca::init()
 
 void TstAcerca::cleanup()
 {
-    TVAcerca::usarImagenParaPruebas({});
     m_p.reset();
     w = nullptr;
     m_dir.reset();
@@ -260,13 +259,12 @@ void TstAcerca::imagenDanadaDejaElHuecoVacio()
     const QByteArray buena = test::readFile(QStringLiteral(":/acerca/pulsara.jpg"));
     const QString ruta = m_dir->filePath(QStringLiteral("danada.jpg"));
     test::writeFile(ruta, buena.left(buena.size() / 2));
-    TVAcerca::usarImagenParaPruebas(ruta);
     arrancar();
-    bool abierta = false;
-    const Vista v = abrir([&] { w->findChild<QToolButton *>(QStringLiteral("Boton5"))->click(); },
-                          [&](TVAcerca *caja) { abierta = caja->Image1->pixmap().isNull(); });
-    QVERIFY(abierta);
-    QCOMPARE(v.titulo, QStringLiteral("Acerca de..."));
+    TVAcerca caja(*w, w->color(), ruta);
+    caja.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&caja));
+    QVERIFY(caja.Image1->pixmap().isNull());
+    QCOMPARE(caja.windowTitle(), QStringLiteral("Acerca de..."));
 }
 
 // Each opening makes a fresh box, released when closed; the author's name goes blue under
@@ -295,7 +293,8 @@ void TstAcerca::dosAperturasDosCajas()
         };
     };
     Vista primera;
-    const Vista v1 = abrir([&] { w->findChild<QToolButton *>(QStringLiteral("Boton5"))->click(); }, pasar(primera));
+    const Vista v1 = abrir([&] { w->findChild<QToolButton *>(QStringLiteral("Boton5"))->click(); },
+                           pasar(primera));
     QVERIFY(!v1.caja); // released on closing
     QCOMPARE(v1.titulo, QStringLiteral("Acerca de..."));
     QCOMPARE(v1.tamano, QSize(373, 154));

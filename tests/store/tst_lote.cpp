@@ -51,7 +51,10 @@ private:
     void arrancar(quint16 puerto);
     // Stores messages to the given addresses, texts "m1", "m2"... through the window.
     void almacenar(const QStringList &direcciones);
-    void enviarAlmacenados() { QTest::mouseClick(w->findChild<QToolButton *>(QStringLiteral("Boton3")), Qt::LeftButton); }
+    void enviarAlmacenados()
+    {
+        QTest::mouseClick(w->findChild<QToolButton *>(QStringLiteral("Boton3")), Qt::LeftButton);
+    }
     QString ruta() const { return m_dir->filePath(almacen::kFichero); }
     QByteArray registro() const { return test::readFile(m_dir->filePath("mensajes.log")); }
     // The texts of the store, in order.
@@ -59,11 +62,15 @@ private:
     QStringList registrados() const;
     bool ordenesActivas() const
     {
-        return w->findChild<QToolButton *>(QStringLiteral("Boton3"))->isEnabled() && w->findChild<QAction *>(QStringLiteral("MEMA"))->isEnabled() && w->findChild<QAction *>(QStringLiteral("EMA"))->isEnabled();
+        return w->findChild<QToolButton *>(QStringLiteral("Boton3"))->isEnabled() &&
+               w->findChild<QAction *>(QStringLiteral("MEMA"))->isEnabled() &&
+               w->findChild<QAction *>(QStringLiteral("EMA"))->isEnabled();
     }
     bool ordenesInactivas() const
     {
-        return !w->findChild<QToolButton *>(QStringLiteral("Boton3"))->isEnabled() && !w->findChild<QAction *>(QStringLiteral("MEMA"))->isEnabled() && !w->findChild<QAction *>(QStringLiteral("EMA"))->isEnabled();
+        return !w->findChild<QToolButton *>(QStringLiteral("Boton3"))->isEnabled() &&
+               !w->findChild<QAction *>(QStringLiteral("MEMA"))->isEnabled() &&
+               !w->findChild<QAction *>(QStringLiteral("EMA"))->isEnabled();
     }
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -108,7 +115,8 @@ void TstLote::almacenar(const QStringList &direcciones)
     w->ComboChange();
     for (const QString &d : direcciones) {
         w->findChild<LineEdit *>(QStringLiteral("Edit1"))->setText(d);
-        w->findChild<MemoEdit *>(QStringLiteral("Memo1"))->setPlainText(QStringLiteral("m%1").arg(almacen().size() + 1));
+        w->findChild<MemoEdit *>(QStringLiteral("Memo1"))
+            ->setPlainText(QStringLiteral("m%1").arg(almacen().size() + 1));
         QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("Almacenar")), Qt::LeftButton);
     }
 }
@@ -137,14 +145,17 @@ void TstLote::almacenar()
     w->ponerCompania(QStringLiteral("MoviStar"));
     w->ComboChange();
     w->findChild<LineEdit *>(QStringLiteral("Edit1"))->setText(QStringLiteral("600123456"));
-    w->findChild<MemoEdit *>(QStringLiteral("Memo1"))->setPlainText(QStringLiteral("hola\nque tal"));
+    w->findChild<MemoEdit *>(QStringLiteral("Memo1"))
+        ->setPlainText(QStringLiteral("hola\nque tal"));
     QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("Almacenar")), Qt::LeftButton);
     QCOMPARE(w->almacenados, 1);
     QCOMPARE(w->panel(0), QStringLiteral("Tienes 1 mensaje(s) almacenado(s)."));
     QVERIFY(ordenesActivas());
     QCOMPARE(w->findChild<MemoEdit *>(QStringLiteral("Memo1"))->toPlainText(), QString());
-    QCOMPARE(w->findChild<LineEdit *>(QStringLiteral("Edit1"))->text(), QStringLiteral("600123456"));
-    QCOMPARE(w->findChild<QComboBox *>(QStringLiteral("Combo"))->currentText(), QStringLiteral("MoviStar"));
+    QCOMPARE(w->findChild<LineEdit *>(QStringLiteral("Edit1"))->text(),
+             QStringLiteral("600123456"));
+    QCOMPARE(w->findChild<QComboBox *>(QStringLiteral("Combo"))->currentText(),
+             QStringLiteral("MoviStar"));
     const auto lista = almacen::decodificarTodo(test::readFile(ruta()));
     QCOMPARE(lista.size(), size_t(1));
     QCOMPARE(lista[0].destinatario, QStringLiteral("600123456@correo.movistar.net"));
@@ -171,7 +182,8 @@ void TstLote::almacenarSinDestinatario()
     QCOMPARE(caja.text, QStringLiteral("No hay destinatario"));
     QCOMPARE(w->almacenados, 0);
     QVERIFY(!QFileInfo::exists(ruta()));
-    QCOMPARE(w->findChild<MemoEdit *>(QStringLiteral("Memo1"))->toPlainText(), QStringLiteral("texto"));
+    QCOMPARE(w->findChild<MemoEdit *>(QStringLiteral("Memo1"))->toPlainText(),
+             QStringLiteral("texto"));
 }
 
 void TstLote::loteCompleto()
@@ -181,7 +193,8 @@ void TstLote::loteCompleto()
     arrancar(servidor.port());
     almacenar({"a@example.org", "b@example.org", "c@example.org"});
     m_panel1.clear();
-    QSignalSpy animacion(w->findChild<TrayIcon *>(QStringLiteral("icono")), &TrayIcon::animatedChanged);
+    QSignalSpy animacion(w->findChild<TrayIcon *>(QStringLiteral("icono")),
+                         &TrayIcon::animatedChanged);
     test::BoxAnswerer cajas;
     enviarAlmacenados();
     QVERIFY(cajas.seen.isEmpty());
@@ -457,7 +470,8 @@ void TstLote::pausasReales()
     m_p->modulos.Timer.stop();
     almacenar({"a@x.org"});
     m_panel1.clear();
-    auto *panel0 = w->findChild<QStatusBar *>(QStringLiteral("StatusBar"))->findChild<QLabel *>(QStringLiteral("Panel0"));
+    auto *panel0 = w->findChild<QStatusBar *>(QStringLiteral("StatusBar"))
+                       ->findChild<QLabel *>(QStringLiteral("Panel0"));
     QVERIFY(panel0);
     // "Conectado" is drawn during the pause after connecting.
     int pintadoConectado = 0;

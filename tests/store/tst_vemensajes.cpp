@@ -327,7 +327,9 @@ void TstVEmensajes::borrar()
 void TstVEmensajes::borrarElUnico()
 {
     arrancar({"solo"});
-    QVERIFY(w->findChild<QToolButton *>(QStringLiteral("Boton3"))->isEnabled() && w->findChild<QAction *>(QStringLiteral("MEMA"))->isEnabled() && w->findChild<QAction *>(QStringLiteral("EMA"))->isEnabled());
+    QVERIFY(w->findChild<QToolButton *>(QStringLiteral("Boton3"))->isEnabled() &&
+            w->findChild<QAction *>(QStringLiteral("MEMA"))->isEnabled() &&
+            w->findChild<QAction *>(QStringLiteral("EMA"))->isEnabled());
     conVentana([&](TVEmensajes *v) {
         QTest::mouseClick(v->SpeedButton3, Qt::LeftButton);
         QVERIFY(!v->isVisible());
