@@ -86,10 +86,11 @@ int unPaso(int argc, char **argv)
         const QString carpeta = QString::fromLocal8Bit(argv[4]);
         timing::setScale(atoi(argv[5]) ? 1.0 : 0.0);
         escribirFichero(carpeta + QStringLiteral("/almacen.txt"), almacenDe(n, false));
-        Programa programa(carpeta);
+        OpcionesEnvio opciones;
+        opciones.puertoCorreo = puerto;
+        Programa programa(carpeta, opciones);
         TVPrincipal &w = programa.principal;
         programa.modulos.Timer.stop();
-        programa.modulos.redirigirParaPruebas(puerto);
         Estado &e = w.estado();
         e.servidor = QStringLiteral("127.0.0.1");
         e.usuario = QStringLiteral("pulsara");

@@ -45,8 +45,9 @@ constexpr int kAltoCliente = 217;
 
 } // namespace
 
-TVPrincipal::TVPrincipal(const QString &carpeta)
-    : m_carpeta(carpeta), m_listin(std::make_unique<Listin>()), m_color(colores::kFondoInicial)
+TVPrincipal::TVPrincipal(const QString &carpeta, OpcionesEnvio envio)
+    : m_carpeta(carpeta), m_listin(std::make_unique<Listin>()), m_color(colores::kFondoInicial),
+      m_opcionesEnvio(std::move(envio))
 {
     // The phone book file is read while the controls are made; the start-up handler takes
     // the list, and the error if there was one, where it reads the phone book.
@@ -327,6 +328,12 @@ void TVPrincipal::ponerEnvioAlmacenado(bool activo)
     EMA->setEnabled(activo);
 }
 
+void TVPrincipal::apagarEnvioAlmacenado()
+{
+    Boton3->setEnabled(false);
+    MEMA->setEnabled(false);
+}
+
 void TVPrincipal::FormCloseQuery(bool &canClose)
 {
     salvar_lista();
@@ -383,6 +390,11 @@ void TVPrincipal::setPanel(int index, const QString &text)
 QString TVPrincipal::panel(int index) const
 {
     return (index == 0 ? m_panel0 : m_panel1)->text();
+}
+
+void TVPrincipal::mostrarIcono()
+{
+    icono->show();
 }
 
 void TVPrincipal::setColor(qint32 valor)

@@ -1,6 +1,6 @@
 #include "phonebook/TVLista.h"
 
-#include "app/TVPrincipal.h"
+#include "phonebook/PrincipalListin.h"
 #include "phonebook/Listin.h"
 #include "phonebook/TVDetalles.h"
 #include "platform/HandlerGuard.h"
@@ -112,7 +112,8 @@ void ModeloListin::recargar()
 
 // ---------------------------------------------------------------- TVLista
 
-TVLista::TVLista(TVPrincipal &principal, QWidget *parent) : QDialog(parent), m_principal(principal)
+TVLista::TVLista(PrincipalListin &principal, QWidget *parent)
+    : QDialog(parent), m_principal(principal)
 {
     controles::dialogo(this, "VLista", QStringLiteral("Listín telefonico"));
     crearControles();
@@ -270,12 +271,7 @@ void TVLista::seleccionar()
     // Of several entries with the same name, the first in the list is the one picked.
     const int n = listin.buscarNombre(Modelo->index(fila - 1, 0).data(Qt::DisplayRole).toString());
     if (n >= 1) {
-        const TEntrada &e = listin.entrada(n);
-        m_principal.nombre_destinatario = e.nombre;
-        m_principal.de_listin = 1;
-        m_principal.Edit1->setText(e.destino);
-        m_principal.ponerCompania(e.compania);
-        m_principal.ComboChange();
+        m_principal.ponerEnComposicion(listin.entrada(n));
     }
     close();
 }

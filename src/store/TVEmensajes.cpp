@@ -1,7 +1,7 @@
 #include "store/TVEmensajes.h"
 
 #include "core/Operadores.h"
-#include "app/TVPrincipal.h"
+#include "store/PrincipalAlmacen.h"
 #include "platform/HandlerGuard.h"
 #include "platform/IoError.h"
 #include "platform/TextEdits.h"
@@ -32,7 +32,7 @@ constexpr int kPixelesEtiqueta = 13;
 
 } // namespace
 
-TVEmensajes::TVEmensajes(TVPrincipal &principal, QWidget *parent)
+TVEmensajes::TVEmensajes(PrincipalAlmacen &principal, QWidget *parent)
     : QDialog(parent), m_principal(principal)
 {
     controles::dialogo(this, "VEmensajes", QStringLiteral("Mensajes Almacenados"));
@@ -134,14 +134,14 @@ void TVEmensajes::enlazar()
 void TVEmensajes::FormCreate()
 {
     Memo->setMaxLength(
-        operadores::limite(operadores::Clase::Correo, m_principal.estado().correo_remitente));
+        operadores::limite(operadores::Clase::Correo, m_principal.correoRemitente()));
     posicion = 1;
     // Only the messages shown are read. A trailing piece of a record is no message: the
     // whole records before it are the store, and the write-back at the close makes the file
     // whole again. A failing open leaves the window unused and the store as it was.
     m_almacen = std::make_unique<almacen::Edicion>(m_principal.rutaDe(almacen::kFichero));
     // The window counts what it holds, so every position it shows has a message.
-    m_principal.almacenados = qint32(m_almacen->cuenta());
+    m_principal.ponerAlmacenados(qint32(m_almacen->cuenta()));
     m_cargado = m_almacen->cuenta() > 0;
     aceptar->hide();
     aceptar->move(176, 40);
@@ -174,7 +174,7 @@ void TVEmensajes::posicionar(int n)
 
 void TVEmensajes::actualizar()
 {
-    const qint32 almacenados = m_principal.almacenados;
+    const qint32 almacenados = m_principal.cuentaAlmacenados();
     izq->setEnabled(posicion != 1);
     der->setEnabled(posicion != almacenados);
     etiqueta->setText(QStringLiteral("Mensaje %1 de %2").arg(posicion).arg(almacenados));
@@ -228,12 +228,11 @@ void TVEmensajes::SpeedButton3Click()
     if (!m_almacen || posicion < 1 || posicion > m_almacen->cuenta())
         return;
     m_almacen->borrar(posicion);
-    --m_principal.almacenados;
-    if (m_principal.almacenados < posicion)
+    m_principal.ponerAlmacenados(m_principal.cuentaAlmacenados() - 1);
+    if (m_principal.cuentaAlmacenados() < posicion)
         --posicion;
     if (m_almacen->cuenta() == 0) {
-        m_principal.Boton3->setEnabled(false);
-        m_principal.MEMA->setEnabled(false);
+        m_principal.apagarEnvioAlmacenado();
         close();
     }
     posicionar(posicion);
@@ -264,14 +263,14 @@ void TVEmensajes::FormClose()
     try {
         // An edit not confirmed with "Aceptar" was never kept, and so is lost.
         m_almacen->escribir();
-        m_principal.almacenados = qint32(m_almacen->cuenta());
+        m_principal.ponerAlmacenados(qint32(m_almacen->cuenta()));
         m_almacen.reset();
     } catch (...) {
         m_almacen.reset();
         // The store was left as it was: the count and the commands follow it again.
         try {
             const std::optional<int> cuenta = almacen::contar(ruta);
-            m_principal.almacenados = cuenta.value_or(0);
+            m_principal.ponerAlmacenados(cuenta.value_or(0));
             if (cuenta)
                 m_principal.ponerEnvioAlmacenado(true);
         } catch (...) {

@@ -16,7 +16,7 @@ namespace pulsara
 class FormPlacement;
 class LineEdit;
 class MemoEdit;
-class TVPrincipal;
+class PrincipalAlmacen;
 namespace almacen
 {
 class Edicion;
@@ -29,7 +29,7 @@ class TVEmensajes : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TVEmensajes(TVPrincipal &principal, QWidget *parent = nullptr);
+    explicit TVEmensajes(PrincipalAlmacen &principal, QWidget *parent = nullptr);
     ~TVEmensajes() override;
 
     QToolBar *ToolBar1;
@@ -73,7 +73,7 @@ private:
     void enlazar();
     void FormCreate();
 
-    TVPrincipal &m_principal;
+    PrincipalAlmacen &m_principal;
     // The store with the changes made since the window opened.
     std::unique_ptr<almacen::Edicion> m_almacen;
     bool m_cargado = false;

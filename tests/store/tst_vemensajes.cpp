@@ -121,7 +121,7 @@ void TstVEmensajes::conVentana(const std::function<void(TVEmensajes *)> &accion)
         else if (!v)
             modal->close();
     });
-    w->MEdicion->trigger();
+    w->findChild<QAction *>(QStringLiteral("MEdicion"))->trigger();
     QVERIFY(visto);
 }
 
@@ -326,22 +326,24 @@ void TstVEmensajes::borrar()
     });
     QCOMPARE(almacen(), restantes);
     QCOMPARE(w->almacenados, 2);
-    QVERIFY(w->Boton3->isEnabled());
+    QVERIFY(w->findChild<QToolButton *>(QStringLiteral("Boton3"))->isEnabled());
 }
 
 void TstVEmensajes::borrarElUnico()
 {
     arrancar({"solo"});
-    QVERIFY(w->Boton3->isEnabled() && w->MEMA->isEnabled() && w->EMA->isEnabled());
+    QVERIFY(w->findChild<QToolButton *>(QStringLiteral("Boton3"))->isEnabled() &&
+            w->findChild<QAction *>(QStringLiteral("MEMA"))->isEnabled() &&
+            w->findChild<QAction *>(QStringLiteral("EMA"))->isEnabled());
     conVentana([&](TVEmensajes *v) {
         QTest::mouseClick(v->SpeedButton3, Qt::LeftButton);
         QVERIFY(!v->isVisible());
     });
     QVERIFY(!QFileInfo::exists(ruta()));
     QCOMPARE(w->almacenados, 0);
-    QVERIFY(!w->Boton3->isEnabled());
-    QVERIFY(!w->MEMA->isEnabled());
-    QVERIFY(w->EMA->isEnabled());
+    QVERIFY(!w->findChild<QToolButton *>(QStringLiteral("Boton3"))->isEnabled());
+    QVERIFY(!w->findChild<QAction *>(QStringLiteral("MEMA"))->isEnabled());
+    QVERIFY(w->findChild<QAction *>(QStringLiteral("EMA"))->isEnabled());
 }
 
 void TstVEmensajes::escrituraFallida()
