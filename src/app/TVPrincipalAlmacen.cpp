@@ -78,12 +78,18 @@ void TVPrincipal::Boton3Click()
         m_modulos->Timer.start();
         icono->setAnimated(false);
     });
+    EnvioAlmacenados envio(ruta, rutaDe(almacen::kTemporal));
+    envio.comprobar();
     conectar();
     if (!m_modulos->conectado())
         return;
     icono->setAnimated(true);
+    // What went wrong along the way is told once, when the batch is over.
+    const auto avisar = [&] {
+        if (!envio.aviso().isEmpty())
+            boxes::notice(this, envio.aviso());
+    };
 
-    EnvioAlmacenados envio(ruta, rutaDe(almacen::kTemporal));
     EnvioAlmacenados::Pasos pasos;
     pasos.conectado = [this] { return m_modulos->conectado(); };
     pasos.enviar = [this](const TMensaje &m) {
@@ -104,6 +110,7 @@ void TVPrincipal::Boton3Click()
     if (!envio.enviar(pasos)) {
         // The connection went or the user is quitting: what did not go stays stored.
         almacenados = envio.terminar(false);
+        avisar();
         return;
     }
     const int noEnviados = envio.noEnviados();
@@ -116,6 +123,7 @@ void TVPrincipal::Boton3Click()
     // A message stored during the wait keeps the commands on.
     if (almacenados == 0)
         ponerEnvioAlmacenado(false);
+    avisar();
 }
 
 void TVPrincipal::MEdicionClick()
