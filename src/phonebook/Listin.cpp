@@ -2,6 +2,7 @@
 
 #include "core/Mensaje.h"
 #include "platform/Cp1252.h"
+#include "platform/Durable.h"
 #include "platform/Files.h"
 
 #include <algorithm>
@@ -313,7 +314,7 @@ int Listin::buscarNombre(const QString &nombre) const
 
 void Listin::cargar(const QString &ruta)
 {
-    if (!fileExists(ruta))
+    if (durable::missing(ruta))
         return;
     try {
         // Opened for reading and writing, so a file the program could not save back fails
