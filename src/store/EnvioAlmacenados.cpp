@@ -141,8 +141,8 @@ QString EnvioAlmacenados::aviso() const
 int EnvioAlmacenados::terminar(bool todoLeido)
 {
     m_fichero.close();
-    const int quedan = lote::recortar(m_ruta, todoLeido ? lote::SiQuedaVacio::Borrar
-                                                        : lote::SiQuedaVacio::Dejar);
+    const int quedan =
+        lote::recortar(m_ruta, todoLeido ? lote::SiQuedaVacio::Borrar : lote::SiQuedaVacio::Dejar);
     if (m_enCurso) {
         durable::removeSynced(lote::rutaEnCurso(m_ruta));
         m_enCurso = false;

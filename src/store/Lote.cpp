@@ -40,8 +40,7 @@ Clase clase(const char *registro)
 }
 
 // Calls visitar(number from 0, record) for every whole record, a block at a time.
-template <typename F>
-qint64 recorrer(RawFile &f, F visitar)
+template <typename F> qint64 recorrer(RawFile &f, F visitar)
 {
     const qint64 total = f.size() / R;
     for (qint64 hechos = 0; hechos < total;) {

@@ -128,8 +128,8 @@ void TstServidorIni::noEsUnFichero_data()
     QTest::addColumn<QString>("caso");
     QTest::addColumn<QString>("error"); // a part of the notice
     QTest::newRow("a folder") << QStringLiteral("carpeta") << QStringLiteral("no es un fichero");
-    QTest::newRow("a link to nothing") << QStringLiteral("colgante")
-                                       << QStringLiteral("un enlace que no lleva a ningún fichero");
+    QTest::newRow("a link to nothing")
+        << QStringLiteral("colgante") << QStringLiteral("un enlace que no lleva a ningún fichero");
     QTest::newRow("a link loop") << QStringLiteral("bucle")
                                  << QStringLiteral("un enlace que no lleva a ningún fichero");
     QTest::newRow("above 64 KiB") << QStringLiteral("grande")

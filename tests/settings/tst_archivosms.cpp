@@ -203,10 +203,10 @@ void TestArchivoSms::sinFichero_data()
     QTest::addColumn<QString>("error"); // empty: read as no file
     QTest::newRow("nothing there: no file") << QStringLiteral("nada") << QString();
     QTest::newRow("a link to nothing: no file yet") << QStringLiteral("colgante") << QString();
-    QTest::newRow("a folder: unreadable") << QStringLiteral("carpeta")
-                                          << QStringLiteral("File access denied");
-    QTest::newRow("a link loop: unreadable") << QStringLiteral("bucle")
-                                             << QStringLiteral("Invalid filename");
+    QTest::newRow("a folder: unreadable")
+        << QStringLiteral("carpeta") << QStringLiteral("File access denied");
+    QTest::newRow("a link loop: unreadable")
+        << QStringLiteral("bucle") << QStringLiteral("Invalid filename");
 }
 
 void TestArchivoSms::sinFichero()

@@ -54,7 +54,7 @@ struct Muerte {
 // fail the log.
 struct Conexion {
     QStringList rechazados;
-    int muerteAlEnviar = 0;   // dies while this message is with the server
+    int muerteAlEnviar = 0;    // dies while this message is with the server
     int muerteAlRegistrar = 0; // dies after the server took this one
     bool abierta = true;
     std::function<void()> falloRegistro;
@@ -189,12 +189,12 @@ void TstProgreso::muerteEnCualquierMomento_data()
     QTest::addColumn<int>("alRegistrar");
     QTest::addColumn<QStringList>("rechazados");
     QTest::addColumn<QStringList>("quedan");
-    QTest::newRow("during the first message: all stay") << 1 << 0 << QStringList()
-                                                        << QStringList{"1", "2", "3", "4", "5"};
+    QTest::newRow("during the first message: all stay")
+        << 1 << 0 << QStringList() << QStringList{"1", "2", "3", "4", "5"};
     QTest::newRow("during the third: the two taken are out")
         << 3 << 0 << QStringList() << QStringList{"3", "4", "5"};
-    QTest::newRow("a refused one keeps its place") << 4 << 0 << QStringList{"2"}
-                                                   << QStringList{"2", "4", "5"};
+    QTest::newRow("a refused one keeps its place")
+        << 4 << 0 << QStringList{"2"} << QStringList{"2", "4", "5"};
     QTest::newRow("after the server took the second: it is out")
         << 0 << 2 << QStringList() << QStringList{"3", "4", "5"};
     QTest::newRow("after the server took the last: the store goes")
@@ -239,10 +239,10 @@ void TstProgreso::recuperarLoQueQuedo_data()
     QTest::addColumn<QByteArray>("resultado");
     const QByteArray tres = registros(3);
     QTest::newRow("marks with the flag: cut out, the rest byte for byte")
-        << QByteArray(marcado("1") + registro("2") + marcado("3") + registro("4") + "pieza")
-        << true << QByteArray() << QByteArray(registro("2") + registro("4"));
-    QTest::newRow("the flag after the cut: nothing changes") << tres << true << QByteArray()
-                                                             << tres;
+        << QByteArray(marcado("1") + registro("2") + marcado("3") + registro("4") + "pieza") << true
+        << QByteArray() << QByteArray(registro("2") + registro("4"));
+    QTest::newRow("the flag after the cut: nothing changes")
+        << tres << true << QByteArray() << tres;
     QTest::newRow("the scratch copy of a cut stopped halfway goes")
         << tres << false << QByteArray(registro("2")) << tres;
     QTest::newRow("the scratch copy takes the place of a store that went")
@@ -250,8 +250,8 @@ void TstProgreso::recuperarLoQueQuedo_data()
         << QByteArray(registro("2") + registro("3"));
     QTest::newRow("all sent: the store goes")
         << QByteArray(marcado("1") + marcado("2")) << true << QByteArray() << QByteArray();
-    QTest::newRow("no store, only the flag") << QByteArray() << true << QByteArray()
-                                             << QByteArray();
+    QTest::newRow("no store, only the flag")
+        << QByteArray() << true << QByteArray() << QByteArray();
 }
 
 void TstProgreso::recuperarLoQueQuedo()
@@ -311,8 +311,8 @@ void TstProgreso::almacenDanadoSeDiceUnaVez_data()
     const QString texto = QStringLiteral(
         "El archivo \"almacen.txt\" está dañado: el mensaje 2 no es válido. No se envía ningún "
         "mensaje; revísalo en \"Editar/Borrar Mensajes Almacenados\".");
-    QTest::newRow("a recipient longer than its field") << QByteArray(registro("1") + malo + malo)
-                                                       << texto;
+    QTest::newRow("a recipient longer than its field")
+        << QByteArray(registro("1") + malo + malo) << texto;
     QTest::newRow("a text longer than its field") << QByteArray(registro("1") + largo) << texto;
     QTest::newRow("junk") << QByteArray(registro("1") + QByteArray(212 * 400, '\xEE')) << texto;
     QTest::newRow("a piece of a record at the end is no damage")
