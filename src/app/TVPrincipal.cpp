@@ -15,6 +15,7 @@
 #include "shell/Imagenes.h"
 #include "shell/TrayIcon.h"
 #include "store/Almacen.h"
+#include "store/Lote.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -316,6 +317,7 @@ void TVPrincipal::FormCreate()
 
 void TVPrincipal::contarAlmacenados()
 {
+    lote::recuperar(rutaDe(almacen::kFichero), rutaDe(almacen::kTemporal));
     const std::optional<int> cuenta = almacen::contar(rutaDe(almacen::kFichero));
     almacenados = cuenta.value_or(0);
     ponerEnvioAlmacenado(cuenta.has_value());

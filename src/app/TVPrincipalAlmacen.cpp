@@ -81,12 +81,18 @@ void TVPrincipal::Boton3Click()
         m_modulos->Timer.start();
         icono->setAnimated(false);
     });
+    EnvioAlmacenados envio(ruta, rutaDe(almacen::kTemporal));
+    envio.comprobar();
     via->abrir();
     if (!via->abierta())
         return;
     icono->setAnimated(true);
+    // What went wrong along the way is told once, when the batch is over.
+    const auto avisar = [&] {
+        if (!envio.aviso().isEmpty())
+            boxes::notice(this, envio.aviso());
+    };
 
-    EnvioAlmacenados envio(ruta, rutaDe(almacen::kTemporal));
     EnvioAlmacenados::Pasos pasos;
     pasos.conectado = [&via] { return via->abierta(); };
     pasos.enviar = [this, &via, &mensajes](const TMensaje &m) {
@@ -107,6 +113,7 @@ void TVPrincipal::Boton3Click()
     if (!envio.enviar(pasos)) {
         // The connection went or the user is quitting: what did not go stays stored.
         almacenados = envio.terminar(false);
+        avisar();
         return;
     }
     const int noEnviados = envio.noEnviados();
@@ -119,6 +126,7 @@ void TVPrincipal::Boton3Click()
     // A message stored during the wait keeps the commands on.
     if (almacenados == 0)
         ponerEnvioAlmacenado(false);
+    avisar();
 }
 
 void TVPrincipal::MEdicionClick()

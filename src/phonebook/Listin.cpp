@@ -2,6 +2,7 @@
 
 #include "core/Mensaje.h"
 #include "platform/Cp1252.h"
+#include "platform/Durable.h"
 #include "platform/Files.h"
 #include "platform/Registros.h"
 
@@ -356,7 +357,7 @@ int Listin::buscarNombre(const QString &nombre) const
 
 void Listin::cargar(const QString &ruta)
 {
-    if (!fileExists(ruta))
+    if (durable::missing(ruta))
         return;
     std::shared_ptr<FicheroDeRegistros> fichero;
     try {

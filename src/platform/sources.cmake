@@ -1,6 +1,7 @@
 # Sources of src/platform
 list(APPEND PULSARA_CORE_SOURCES
   src/platform/Cp1252.cpp
+  src/platform/Durable.cpp
   src/platform/Error.cpp
   src/platform/FileReplacement.cpp
   src/platform/Files.cpp

@@ -61,6 +61,9 @@ void TVConfiguracion::crearControles()
         e->setObjectName(QLatin1String(nombre));
         e->setGeometry(x, y, 121, 21);
         hints::setHint(e, pista);
+        // One line each in "sms.ini": a pasted line break or other control character is
+        // left out; every printable character goes through.
+        e->setKeyFilter([](QChar &) {});
         rotulo->setBuddy(e);
         return e;
     };

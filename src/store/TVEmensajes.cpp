@@ -12,6 +12,7 @@
 #include "shell/Hints.h"
 #include "shell/Imagenes.h"
 #include "store/Almacen.h"
+#include "store/Lote.h"
 
 #include <QAction>
 #include <QLabel>
@@ -139,6 +140,7 @@ void TVEmensajes::FormCreate()
     // Only the messages shown are read. A trailing piece of a record is no message: the
     // whole records before it are the store, and the write-back at the close makes the file
     // whole again. A failing open leaves the window unused and the store as it was.
+    lote::recuperar(m_principal.rutaDe(almacen::kFichero), m_principal.rutaDe(almacen::kTemporal));
     m_almacen = std::make_unique<almacen::Edicion>(m_principal.rutaDe(almacen::kFichero));
     // The window counts what it holds, so every position it shows has a message.
     m_principal.ponerAlmacenados(qint32(m_almacen->cuenta()));

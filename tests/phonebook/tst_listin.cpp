@@ -3,6 +3,7 @@
 #include "phonebook/Listin.h"
 #include "platform/IoError.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTest>
 
@@ -340,6 +341,19 @@ void TstListin::ficheroIncompleto()
 
 void TstListin::sinFichero()
 {
+    // A link round in a loop is unreadable too; a link to nothing is no file yet.
+    QVERIFY(QFile::link(ruta(), ruta()));
+    Listin bucle;
+    QCOMPARE(textoDeError([&] { bucle.cargar(ruta()); }), QStringLiteral("Invalid filename"));
+    QVERIFY(bucle.ilegible());
+    QVERIFY(QFile::remove(ruta()));
+    QVERIFY(QFile::link(m_dir->filePath(QStringLiteral("no-hay")), ruta()));
+    Listin colgante;
+    colgante.cargar(ruta());
+    QVERIFY(colgante.vacio());
+    QVERIFY(!colgante.ilegible());
+    QVERIFY(QFile::remove(ruta()));
+
     Listin l;
     l.cargar(ruta());
     QVERIFY(l.vacio());
@@ -390,10 +404,15 @@ void TstListin::borrarTodoVaciaElFichero()
 void TstListin::salvarEnUnaCarpetaFalla()
 {
     QVERIFY(QDir().mkpath(ruta()));
+    // A folder in its place is an unreadable phone book, never written over.
+    Listin leida;
+    QCOMPARE(textoDeError([&] { leida.cargar(ruta()); }), QStringLiteral("File access denied"));
+    QVERIFY(leida.ilegible());
+    leida.insertar_entrada(TEntrada{"Ana", "600", ""});
+    leida.salvar(ruta());
+    QVERIFY(QFileInfo(ruta()).isDir());
+    // A list that never read the folder fails to save onto it.
     Listin l;
-    // A folder is not a phone book: nothing to load, no error.
-    l.cargar(ruta());
-    QVERIFY(l.vacio());
     l.insertar_entrada(TEntrada{"Ana", "600", ""});
     QCOMPARE(textoDeError([&] { l.salvar(ruta()); }), QStringLiteral("File access denied"));
     QVERIFY(QFileInfo(ruta()).isDir());

@@ -13,6 +13,7 @@
 #include "shell/Hints.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -61,6 +62,8 @@ private slots:
     void lugarGuardado();
     void lugarSinDeriva();
     void enterPulsaBotonEnfocado();
+    void pegarSaltoDeLinea_data();
+    void pegarSaltoDeLinea();
 
 private:
     QString ini() const { return m_dir->filePath(QStringLiteral("sms.ini")); }
@@ -322,15 +325,19 @@ void TstConfiguracion::cambiosLleganAlCerrar()
 void TstConfiguracion::grabarEnCarpetaFalla()
 {
     QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("sms.ini/dentro")));
-    arrancar();
     test::BoxAnswerer cajas;
+    arrancar();
+    // Unreadable at the start, like any other file that cannot be read.
+    QTRY_COMPARE(cajas.seen.size(), 1);
+    QCOMPARE(cajas.seen[0].text, QStringLiteral("File access denied."));
+    QCOMPARE(cajas.seen[0].icon, QMessageBox::Critical);
     QVERIFY(w->close());
     QVERIFY(!w->isVisible());
-    QCOMPARE(cajas.seen.size(), 1);
-    QCOMPARE(cajas.seen[0].text, QStringLiteral("No se ha podido grabar la configuracion"));
-    QCOMPARE(cajas.seen[0].title, boxes::applicationTitle());
-    QCOMPARE(cajas.seen[0].icon, QMessageBox::NoIcon);
-    QCOMPARE(cajas.seen[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(cajas.seen.size(), 2);
+    QCOMPARE(cajas.seen[1].text, QStringLiteral("No se ha podido grabar la configuracion"));
+    QCOMPARE(cajas.seen[1].title, boxes::applicationTitle());
+    QCOMPARE(cajas.seen[1].icon, QMessageBox::NoIcon);
+    QCOMPARE(cajas.seen[1].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QVERIFY(QFileInfo(m_dir->filePath(QStringLiteral("sms.ini/dentro"))).isDir());
 }
 
@@ -693,6 +700,37 @@ void TstConfiguracion::enterPulsaBotonEnfocado()
     }));
     QVERIFY(!abiertoTrasEnter);
     QCOMPARE(w->estado().servidor, QStringLiteral("smtp.nuevo"));
+}
+
+void TstConfiguracion::pegarSaltoDeLinea_data()
+{
+    QTest::addColumn<QString>("caja");
+    QTest::newRow("server") << QStringLiteral("Host");
+    QTest::newRow("user ID") << QStringLiteral("ID");
+    QTest::newRow("name") << QStringLiteral("Edit4");
+    QTest::newRow("address") << QStringLiteral("Edit5");
+}
+
+// Line breaks pasted into a box are left out: "sms.ini" keeps one line per setting.
+void TstConfiguracion::pegarSaltoDeLinea()
+{
+    QFETCH(QString, caja);
+    test::writeFile(ini(), kBueno);
+    arrancar();
+    QString pegado;
+    QVERIFY(conDialogo([&](TVConfiguracion *d) {
+        auto *e = d->findChild<LineEdit *>(caja);
+        e->clear();
+        QApplication::clipboard()->setText(QStringLiteral("uno\r\nMAIL FROM:<x@y>\rdos\ntres"));
+        e->paste();
+        pegado = e->text();
+        d->BitBtn1->click();
+    }));
+    QCOMPARE(pegado, QStringLiteral("unoMAIL FROM:<x@y>dostres"));
+    QVERIFY(w->close());
+    const QList<QByteArray> lineas = test::readFile(ini()).split('\n');
+    QCOMPARE(lineas.size(), 8);
+    QVERIFY(lineas.contains("unoMAIL FROM:<x@y>dostres\r"));
 }
 
 QTEST_MAIN(TstConfiguracion)

@@ -6,9 +6,12 @@
 #include "platform/Timing.h"
 #include "shell/TrayIcon.h"
 #include "store/Almacen.h"
+#include "platform/MessageBoxes.h"
+#include "store/Lote.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
@@ -46,6 +49,9 @@ private slots:
     void ordenesDuranteElLote();
     void ventanaDuranteUnaPausa();
     void pausasReales();
+    void registroQueNoSePuedeEscribir();
+    void arranqueQuitaLoYaEnviado();
+    void almacenDanadoNoEnviaNada();
 
 private:
     void arrancar(quint16 puerto);
@@ -503,6 +509,89 @@ void TstLote::pausasReales()
     QVERIFY2(latidos >= 40, qPrintable(QString::number(latidos)));
     QVERIFY(pintadoConectado > 0);
     QCOMPARE(m_panel1, (QStringList{"Enviado 1 de 1", "Mensajes Enviados", ""}));
+}
+
+void TstLote::registroQueNoSePuedeEscribir()
+{
+    // A folder where the send log goes: every message the server took counts as sent, the
+    // batch goes on to the end, and the user is told once, after it.
+    test::SmtpTestServer servidor;
+    QVERIFY(servidor.start());
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("mensajes.log")));
+    arrancar(servidor.port());
+    almacenar({"a@x.org", "b@x.org", "c@x.org"});
+    m_panel1.clear();
+    test::BoxAnswerer cajas;
+    enviarAlmacenados();
+    QCOMPARE(servidor.messages().size(), 3);
+    QCOMPARE(m_panel1, (QStringList{"Enviado 1 de 3", "Enviado 2 de 3", "Enviado 3 de 3",
+                                    "Mensajes Enviados", ""}));
+    QVERIFY(!QFileInfo::exists(ruta()));
+    QCOMPARE(w->almacenados, 0);
+    QCOMPARE(cajas.seen.size(), 1);
+    QCOMPARE(cajas.seen[0].text,
+             QStringLiteral("No se ha podido escribir en \"mensajes.log\" (File access denied): "
+                            "3 mensaje(s) enviado(s) no constan en el registro."));
+    QCOMPARE(cajas.seen[0].title, boxes::applicationTitle());
+}
+
+void TstLote::arranqueQuitaLoYaEnviado()
+{
+    // What a batch killed after its second message leaves: the two records the server took
+    // marked, the flag file, and a scratch file of an older cut. The start-up puts the store
+    // right before it counts, and the next batch sends only what had not gone.
+    QByteArray bytes;
+    for (int i = 1; i <= 4; ++i) {
+        TMensaje m;
+        m.setDestinatario(QStringLiteral("d%1@x.org").arg(i));
+        m.setMensaje(QStringLiteral("m%1").arg(i));
+        QByteArray r = almacen::codificar(m);
+        if (i <= 2)
+            r[0] = char(lote::kMarcaEnviado);
+        bytes += r;
+    }
+    test::writeFile(ruta(), bytes);
+    test::writeFile(m_dir->filePath(lote::kEnCurso), QByteArray());
+    test::writeFile(m_dir->filePath(almacen::kTemporal), bytes.left(212));
+    test::SmtpTestServer servidor;
+    QVERIFY(servidor.start());
+    arrancar(servidor.port());
+    QCOMPARE(w->almacenados, 2);
+    QCOMPARE(test::readFile(ruta()), bytes.mid(424));
+    QVERIFY(!QFileInfo::exists(m_dir->filePath(lote::kEnCurso)));
+    QVERIFY(!QFileInfo::exists(m_dir->filePath(almacen::kTemporal)));
+    enviarAlmacenados();
+    QCOMPARE(registrados(), (QStringList{"m3", "m4"}));
+    QCOMPARE(servidor.messages().size(), 2);
+    QVERIFY(!QFileInfo::exists(ruta()));
+}
+
+void TstLote::almacenDanadoNoEnviaNada()
+{
+    // Junk in the store: one error box says so, before any connection is made.
+    QByteArray bytes = almacen::codificar([] {
+        TMensaje m;
+        m.setDestinatario(QStringLiteral("a@x.org"));
+        m.setMensaje(QStringLiteral("m1"));
+        return m;
+    }());
+    bytes += QByteArray(212 * 50, '\xC8');
+    test::writeFile(ruta(), bytes);
+    test::SmtpTestServer servidor;
+    QVERIFY(servidor.start());
+    arrancar(servidor.port());
+    test::BoxAnswerer cajas;
+    enviarAlmacenados();
+    QCOMPARE(cajas.seen.size(), 1);
+    QCOMPARE(cajas.seen[0].text,
+             QStringLiteral("El archivo \"almacen.txt\" está dañado: el mensaje 2 no es válido. "
+                            "No se envía ningún mensaje; revísalo en \"Editar/Borrar Mensajes "
+                            "Almacenados\"."));
+    QCOMPARE(cajas.seen[0].icon, QMessageBox::Critical);
+    QCOMPARE(servidor.sessionCount(), 0);
+    QCOMPARE(test::readFile(ruta()), bytes);
+    QVERIFY(!m_p->modulos.conectado());
+    QVERIFY(m_p->modulos.Timer.isActive());
 }
 
 QTEST_MAIN(TstLote)
