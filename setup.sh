@@ -62,7 +62,8 @@ package)
     deb=${PULSARA_PACKAGE_DIR:-$src/build-deb}
     cd "$src"
     eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
-    cmake -S "$src" -B "$deb" -DCMAKE_BUILD_TYPE=Release -DPULSARA_TESTS=OFF -DPULSARA_BENCH=OFF \
+    cmake -S "$src" -B "$deb" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+        -DPULSARA_TESTS=OFF -DPULSARA_BENCH=OFF \
         -DCMAKE_CXX_FLAGS="$CPPFLAGS $CXXFLAGS" -DCMAKE_EXE_LINKER_FLAGS="$LDFLAGS" \
         -DCMAKE_MODULE_LINKER_FLAGS="$LDFLAGS" -DCMAKE_SHARED_LINKER_FLAGS="$LDFLAGS"
     cmake --build "$deb" -j"$jobs" --target pulsara
