@@ -364,11 +364,11 @@ void TstLote::salirDuranteElLote()
     QCOMPARE(almacen::contar(ruta()), 2);
 }
 
-// A server that takes the data and never answers: the reply time-out is ten minutes, so only
-// the stop ends the wait.
+// A server that takes the data and never answers, named in "servidor.ini": the reply
+// time-out is ten minutes, so only the stop ends the wait.
 namespace
 {
-void servidorCallado(test::SmtpTestServer &servidor, Programa &p)
+void servidorCallado(test::SmtpTestServer &servidor, Programa &p, const QTemporaryDir &dir)
 {
     test::SmtpTestServer::Options o;
     o.slowDataMs = 600000;
@@ -376,6 +376,8 @@ void servidorCallado(test::SmtpTestServer &servidor, Programa &p)
     SmtpClient::Timeouts t = p.modulos.SMTP.timeouts();
     t.replyMs = 600000;
     p.modulos.SMTP.setTimeouts(t);
+    test::writeFile(dir.filePath(QStringLiteral("servidor.ini")),
+                    QStringLiteral("[servidor]\npuerto=%1\n").arg(servidor.port()).toLatin1());
 }
 } // namespace
 
@@ -392,9 +394,7 @@ void TstLote::detenerServidorCallado()
     QFETCH(QString, como);
     test::SmtpTestServer servidor;
     arrancar(test::unusedPort());
-    servidorCallado(servidor, *m_p);
-    test::writeFile(m_dir->filePath(QStringLiteral("servidor.ini")),
-                    QStringLiteral("[servidor]\npuerto=%1\n").arg(servidor.port()).toLatin1());
+    servidorCallado(servidor, *m_p, *m_dir);
     almacenar({"a@x.org", "b@x.org", "c@x.org"});
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w));
@@ -439,9 +439,7 @@ void TstLote::salirConServidorCallado()
 {
     test::SmtpTestServer servidor;
     arrancar(test::unusedPort());
-    servidorCallado(servidor, *m_p);
-    test::writeFile(m_dir->filePath(QStringLiteral("servidor.ini")),
-                    QStringLiteral("[servidor]\npuerto=%1\n").arg(servidor.port()).toLatin1());
+    servidorCallado(servidor, *m_p, *m_dir);
     almacenar({"a@x.org", "b@x.org"});
     test::BoxAnswerer cajas(QMessageBox::Yes);
     connect(&m_p->modulos.SMTP, &SmtpClient::sendStart, this,
