@@ -93,6 +93,12 @@ TVPrincipal::~TVPrincipal()
 void TVPrincipal::setModulos(TVModulos *modulos)
 {
     m_modulos = modulos;
+    // While the keyring is waited for, the status bar says so.
+    if (m_modulos)
+        connect(&m_modulos->contrasenas, &Contrasenas::estado, this, [this](const QString &texto) {
+            if (conBarraDeEstado())
+                setPanel(0, texto);
+        });
 }
 
 void TVPrincipal::setListaOculta(std::function<TVLista *()> hacer)
@@ -223,6 +229,12 @@ void TVPrincipal::crearMenus()
     mensaje->addSeparator();
     MEdicion =
         item(mensaje, "MEdicion", QStringLiteral("Editar/Borrar Mensajes Almacenados"), QIcon());
+    mensaje->addSeparator();
+    // On only while a send runs; Esc in the window does the same.
+    MDetener = item(mensaje, "MDetener", QStringLiteral("Detener el envío"), QIcon());
+    MDetener->setShortcut(QKeySequence(Qt::Key_Escape));
+    MDetener->setShortcutContext(Qt::WindowShortcut);
+    MDetener->setEnabled(false);
 
     QMenu *utilidades = Menuprincipal->addMenu(QStringLiteral("&Utilidades"));
     utilidades->setObjectName(QStringLiteral("Utilidades1"));
@@ -240,6 +252,8 @@ void TVPrincipal::crearMenus()
     Popup = new QMenu(this);
     Popup->setObjectName(QStringLiteral("Popup"));
     EMA = item(Popup, "EMA", QStringLiteral("Enviar Mensajes Alm."), imagenes::imagen(0));
+    EDetener = item(Popup, "EDetener", QStringLiteral("Detener el envío"), QIcon());
+    EDetener->setEnabled(false);
     Popup->addSeparator();
     Salir = item(Popup, "Salir", QStringLiteral("Salir"), QIcon());
 
@@ -264,6 +278,8 @@ void TVPrincipal::enlazar()
     connect(MEMA, &QAction::triggered, this, h(&TVPrincipal::Boton3Click));
     connect(EMA, &QAction::triggered, this, h(&TVPrincipal::Boton3Click));
     connect(MEdicion, &QAction::triggered, this, h(&TVPrincipal::MEdicionClick));
+    connect(MDetener, &QAction::triggered, this, h(&TVPrincipal::detenerEnvio));
+    connect(EDetener, &QAction::triggered, this, h(&TVPrincipal::detenerEnvio));
     connect(ColorFondo1, &QAction::triggered, this, h(&TVPrincipal::ColorFondo1Click));
     connect(Seguridad1, &QAction::triggered, this, h(&TVPrincipal::Seguridad1Click));
     connect(Salir, &QAction::triggered, this, h(&TVPrincipal::SalirClick));
@@ -336,19 +352,51 @@ void TVPrincipal::apagarEnvioAlmacenado()
     MEMA->setEnabled(false);
 }
 
+bool TVPrincipal::grabarAlCerrar(const std::function<void()> &grabar, const QString &que,
+                                 const QString &fichero)
+{
+    QString motivo;
+    try {
+        grabar();
+        return true;
+    } catch (const Error &e) {
+        motivo = e.text();
+    }
+    const auto respuesta = boxes::show(
+        this,
+        QStringLiteral("No se ha podido grabar %1 en \"%2\" (%3). ¿Quieres salir del programa "
+                       "sin grabarlo?")
+            .arg(que, fichero, motivo),
+        QStringLiteral("Información del programa"), QMessageBox::Warning,
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    return respuesta == QMessageBox::Yes;
+}
+
 void TVPrincipal::FormCloseQuery(bool &canClose)
 {
-    salvar_lista();
-    grabar_sms();
+    // A file that cannot be saved never keeps the user in: he is told, and chooses.
+    if (!grabarAlCerrar([this] { salvar_lista(); }, QStringLiteral("el listín telefonico"),
+                        listin::kFichero) ||
+        !grabarAlCerrar([this] { escribir_sms(); },
+                        QStringLiteral("la configuracion"), archivo_sms::kFichero)) {
+        canClose = false;
+        return;
+    }
     if (m_modulos && m_modulos->conectado()) {
         const auto respuesta = boxes::show(
             this, QStringLiteral("Estoy enviando mensajes, ¿De verdad quieres Salir del Programa?"),
             QStringLiteral("Información del programa"), QMessageBox::Information,
             QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
-        if (respuesta == QMessageBox::Yes)
+        if (respuesta == QMessageBox::Yes) {
             m_estado.saliendo = true;
-        else
+            // The message in hand may finish; a server that does not answer is not waited for.
+            QTimer::singleShot(kGraciaSalidaMs, this, [this] {
+                if (m_rutaEnCurso)
+                    detenerEnvio();
+            });
+        } else {
             canClose = false;
+        }
     }
 }
 

@@ -160,6 +160,12 @@ public:
     void Boton2Click();
     // The Airtel warning, before a send or a store; No asks not to see it again.
     void avisoAirtel();
+    // Stops the send or batch that runs, at once ("Detener el envío", Esc): the connection
+    // is cut without waiting for the server, and what did not go stays stored.
+    void detenerEnvio();
+    // How long a quit confirmed during a send lets the message in hand finish before the
+    // send is stopped.
+    static constexpr int kGraciaSalidaMs = 1500;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -202,6 +208,7 @@ private:
     QAction *MEMA;
     QAction *MAM;
     QAction *MEdicion;
+    QAction *MDetener;
     QAction *MListin;
     QAction *ColorFondo1;
     QAction *Seguridad1;
@@ -209,6 +216,7 @@ private:
     QAction *Acercade1;
     QMenu *Popup;
     QAction *EMA;
+    QAction *EDetener;
     QAction *Salir;
     TrayIcon *icono;
 
@@ -219,6 +227,17 @@ private:
     void contarAlmacenados();
     void relabel();
     void interruptorAlmacenar();
+    // The route of the send that runs, for the stop command; nullptr when none runs.
+    void ponerEnCurso(Ruta *ruta);
+    // Tells how a batch that stopped early ended: stopped by the user or cut by the server,
+    // how many messages stayed stored, and whether the one in flight may have arrived.
+    void avisoCorte(bool detenido, bool enVuelo, int quedan);
+    // Writes "sms.ini"; throws pulsara::Error when that fails.
+    void escribir_sms();
+    // Saves a file at the close; when that fails, tells what failed and asks whether to
+    // leave without it. False when the user chose to stay.
+    bool grabarAlCerrar(const std::function<void()> &grabar, const QString &que,
+                        const QString &fichero);
 
     QString m_carpeta;
     Estado m_estado;
@@ -245,6 +264,9 @@ private:
     bool m_enviando = false;
     // The running send is a batch of the store.
     bool m_enviandoLote = false;
+    Ruta *m_rutaEnCurso = nullptr;
+    // The user stopped the send that runs.
+    bool m_detenido = false;
     OpcionesEnvio m_opcionesEnvio;
 };
 

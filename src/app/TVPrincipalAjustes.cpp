@@ -36,6 +36,16 @@ void TVPrincipal::lee_sms()
 
 void TVPrincipal::grabar_sms()
 {
+    try {
+        escribir_sms();
+    } catch (const std::exception &) {
+        // No parent: the notice stands centred on the screen.
+        boxes::notice(nullptr, QStringLiteral("No se ha podido grabar la configuracion"));
+    }
+}
+
+void TVPrincipal::escribir_sms()
+{
     archivo_sms::Ajustes a;
     a.servidor = m_estado.servidor;
     a.usuario = m_estado.usuario;
@@ -44,12 +54,7 @@ void TVPrincipal::grabar_sms()
     a.compania = Combo->currentText();
     a.aviso_visto = aviso_visto;
     a.color = m_color;
-    try {
-        archivo_sms::grabar(rutaDe(archivo_sms::kFichero), a);
-    } catch (const std::exception &) {
-        // No parent: the notice stands centred on the screen.
-        boxes::notice(nullptr, QStringLiteral("No se ha podido grabar la configuracion"));
-    }
+    archivo_sms::grabar(rutaDe(archivo_sms::kFichero), a);
 }
 
 void TVPrincipal::conf()

@@ -71,7 +71,9 @@ void TVPrincipal::Boton3Click()
     EnvioMensaje mensajes = this->envio();
     // However the batch ends, the rotation and the still icon come back and no connection
     // is left open.
+    ponerEnCurso(via.get());
     const auto fin = qScopeGuard([this, &via] {
+        ponerEnCurso(nullptr);
         if (via->abierta()) {
             try {
                 via->cerrar();
@@ -95,9 +97,17 @@ void TVPrincipal::Boton3Click()
 
     EnvioAlmacenados::Pasos pasos;
     pasos.conectado = [&via] { return via->abierta(); };
-    pasos.enviar = [this, &via, &mensajes](const TMensaje &m) {
+    // The message handed over when the connection went: the server may have taken it
+    // without the program seeing its answer.
+    bool enVuelo = false;
+    pasos.enviar = [this, &via, &enVuelo](const TMensaje &m) {
         m_estado.actual = m;
-        return mensajes.entregar(*via, m);
+        const Entrega entrega = via->entregar(m);
+        enVuelo = !entrega.aceptada && !via->abierta();
+        // A connection that went is told once, when the batch is over.
+        if (!enVuelo && !entrega.texto.isEmpty())
+            aviso(entrega.texto);
+        return entrega.aceptada;
     };
     pasos.registrar = [this, &mensajes](const TMensaje &m) {
         m_estado.actual = m;
@@ -111,8 +121,11 @@ void TVPrincipal::Boton3Click()
     pasos.cortar = [&via] { via->cerrar(); };
 
     if (!envio.enviar(pasos)) {
-        // The connection went or the user is quitting: what did not go stays stored.
+        // The connection went, the user stopped the batch or is quitting: what did not go
+        // stays stored.
         almacenados = envio.terminar(false);
+        if (!m_estado.saliendo)
+            avisoCorte(m_detenido, enVuelo, almacenados);
         avisar();
         return;
     }
@@ -127,6 +140,20 @@ void TVPrincipal::Boton3Click()
     if (almacenados == 0)
         ponerEnvioAlmacenado(false);
     avisar();
+}
+
+void TVPrincipal::avisoCorte(bool detenido, bool enVuelo, int quedan)
+{
+    QString texto = detenido
+                        ? QStringLiteral("Has detenido el envío de los mensajes almacenados.")
+                        : QStringLiteral("Se ha cortado la conexión con el servidor de correo.");
+    texto += QStringLiteral(" Mensajes no enviados: %1.").arg(quedan);
+    if (enVuelo)
+        texto += QStringLiteral(" El mensaje que se estaba enviando puede haber llegado; sigue "
+                                "almacenado y se enviará otra vez en el próximo envío.");
+    if (detenido)
+        setPanel(0, QStringLiteral("Envío detenido"));
+    aviso(texto);
 }
 
 void TVPrincipal::MEdicionClick()

@@ -9,7 +9,9 @@
 #include "platform/TextEdits.h"
 #include "shell/TrayIcon.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QScopeGuard>
 
 namespace pulsara
 {
@@ -63,6 +65,12 @@ void TVPrincipal::Boton2Click()
     avisoAirtel();
     const auto clase = operadores::clasificar(Combo->currentText());
     const std::unique_ptr<Ruta> ruta = rutas().ruta(clase);
+    ponerEnCurso(ruta.get());
+    const auto fin = qScopeGuard([this] {
+        if (m_detenido)
+            setPanel(0, QStringLiteral("Envío detenido: mensaje no enviado"));
+        ponerEnCurso(nullptr);
+    });
     if (clase == operadores::Clase::AmenaPolis) {
         // The web form takes the number and the text as they are in the boxes.
         TMensaje mensaje;
@@ -74,6 +82,23 @@ void TVPrincipal::Boton2Click()
     if (!contruir())
         return;
     envio().enviar(*ruta, m_estado.actual);
+}
+
+void TVPrincipal::ponerEnCurso(Ruta *ruta)
+{
+    m_rutaEnCurso = ruta;
+    if (ruta)
+        m_detenido = false;
+    MDetener->setEnabled(ruta != nullptr);
+    EDetener->setEnabled(ruta != nullptr);
+}
+
+void TVPrincipal::detenerEnvio()
+{
+    if (!m_rutaEnCurso || m_detenido)
+        return;
+    m_detenido = true;
+    m_rutaEnCurso->detener();
 }
 
 FabricaRutas TVPrincipal::rutas()

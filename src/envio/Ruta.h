@@ -31,6 +31,10 @@ public:
     virtual Entrega entregar(const TMensaje &mensaje) = 0;
     // Closes the route; nothing on a closed one. A failure throws pulsara::Error.
     virtual void cerrar() = 0;
+    // Stops at once what the route is waiting for (the user stopped the send, or is quitting):
+    // the route is closed afterwards, and the message in hand counts as not taken, with
+    // nothing more to tell. A route that cannot be cut short finishes its step.
+    virtual void detener() {}
     // A message that goes this way is recorded in the send log, the tray icon moves while it
     // goes and the status bar tells how it went. The web form only tells its notice.
     virtual bool llevaRegistro() const { return true; }

@@ -38,6 +38,8 @@ void RutaCorreo::conectar()
     try {
         m_smtp.connectToHost(m_estado.servidor, puerto, m_estado.usuario, conexion);
     } catch (const pulsara::Error &e) {
+        if (m_detenida)
+            return;
         if (e.text() == SmtpClient::kNullRemoteAddress)
             m_avisos.caja(QStringLiteral("Servidor no Encontrado"),
                           QStringLiteral("Error de programa."), AvisosEnvio::Icono::Error);
@@ -108,11 +110,17 @@ Entrega RutaCorreo::enviar_correo(const TMensaje &mensaje)
     try {
         m_smtp.send(m_correo);
     } catch (const pulsara::Error &e) {
-        return {false, e.text()};
+        return {false, m_detenida ? QString() : e.text()};
     }
     // Like the component, forget the recipients once the mail has gone.
     m_correo.clearLists();
     return {true, QString()};
+}
+
+void RutaCorreo::detener()
+{
+    m_detenida = true;
+    m_smtp.abort();
 }
 
 void RutaCorreo::desconectar()

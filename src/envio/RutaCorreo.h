@@ -37,6 +37,7 @@ public:
     bool abierta() const override { return m_smtp.isConnected(); }
     Entrega entregar(const TMensaje &mensaje) override { return enviar_correo(mensaje); }
     void cerrar() override { desconectar(); }
+    void detener() override;
 
     void conectar();
     // Accepted when the server took the mail; refused with the failure's text.
@@ -54,6 +55,8 @@ private:
     Ajustes m_ajustes;
     AvisosEnvio &m_avisos;
     ClavesCorreo &m_claves;
+    // The user stopped the send: what the cut operation reports is no news to him.
+    bool m_detenida = false;
 };
 
 } // namespace pulsara

@@ -61,4 +61,11 @@ void SmtpClient::disconnectFromHost()
         throw Error(error);
 }
 
+void SmtpClient::abort()
+{
+    // The connection's socket is aborted as it goes, and the operation waiting on it wakes
+    // to find it gone.
+    m_connection.reset();
+}
+
 } // namespace pulsara

@@ -105,6 +105,9 @@ public:
     // Sends QUIT, waits briefly for the answer and closes the connection in any case.
     // Does nothing when no connection is open.
     void disconnectFromHost();
+    // Ends the connection at once, without QUIT: an operation waiting on the server fails
+    // with kDestroyed. The next operation makes a new connection.
+    void abort();
 
 signals:
     void connected();

@@ -1,5 +1,6 @@
 #include "security/Contrasenas.h"
 
+#include "platform/MessageBoxes.h"
 #include "shell/Colores.h"
 #include "shell/Controles.h"
 
@@ -32,10 +33,13 @@ QString servicio(const QString &cuenta)
 // Where earlier versions kept every account, under the label "Pulsara" alone.
 const QString kServicioAntiguo = QStringLiteral("Pulsara");
 
+// Says, while a keyring job is waited for, that the program waits for the keyring.
+using AvisoEspera = std::function<void(bool esperando)>;
+
 // Runs a keyring job to its end in a local event loop, at most kEsperaLlaveroMs. The job
 // deletes itself when it finishes, even after the wait was given up. Nothing when the keyring
 // did not answer in time.
-std::optional<QKeychain::Error> esperar(QKeychain::Job *job)
+std::optional<QKeychain::Error> esperar(QKeychain::Job *job, const AvisoEspera &aviso)
 {
     struct Fin {
         bool hecho = false;
@@ -55,8 +59,10 @@ std::optional<QKeychain::Error> esperar(QKeychain::Job *job)
     job->setInsecureFallback(false);
     job->start();
     if (!fin->hecho) {
+        aviso(true);
         QTimer::singleShot(Contrasenas::kEsperaLlaveroMs, &bucle, &QEventLoop::quit);
         bucle.exec();
+        aviso(false);
     }
     if (!fin->hecho)
         return std::nullopt;
@@ -70,7 +76,8 @@ bool bien(const std::optional<QKeychain::Error> &error)
 
 // Reads the password of the account kept under the service; the error too when there is one.
 std::pair<std::optional<QKeychain::Error>, QString> leer(const QString &servicio,
-                                                         const QString &cuenta)
+                                                         const QString &cuenta,
+                                                         const AvisoEspera &aviso)
 {
     auto *job = new QKeychain::ReadPasswordJob(servicio);
     job->setKey(cuenta);
@@ -80,24 +87,25 @@ std::pair<std::optional<QKeychain::Error>, QString> leer(const QString &servicio
         if (j->error() == QKeychain::NoError)
             *texto = static_cast<QKeychain::ReadPasswordJob *>(j)->textData();
     });
-    const std::optional<QKeychain::Error> error = esperar(job);
+    const std::optional<QKeychain::Error> error = esperar(job, aviso);
     return {error, *texto};
 }
 
 std::optional<QKeychain::Error> grabar(const QString &servicio, const QString &cuenta,
-                                       const QString &contrasena)
+                                       const QString &contrasena, const AvisoEspera &aviso)
 {
     auto *job = new QKeychain::WritePasswordJob(servicio);
     job->setKey(cuenta);
     job->setTextData(contrasena);
-    return esperar(job);
+    return esperar(job, aviso);
 }
 
-std::optional<QKeychain::Error> borrar(const QString &servicio, const QString &cuenta)
+std::optional<QKeychain::Error> borrar(const QString &servicio, const QString &cuenta,
+                                       const AvisoEspera &aviso)
 {
     auto *job = new QKeychain::DeletePasswordJob(servicio);
     job->setKey(cuenta);
-    return esperar(job);
+    return esperar(job, aviso);
 }
 
 } // namespace
@@ -152,14 +160,32 @@ QString Contrasenas::clave(const QString &servidor, const QString &login)
     return login + QLatin1Char('@') + servidor;
 }
 
+AvisoEspera Contrasenas::avisoEspera()
+{
+    return [this](bool esperando) {
+        emit estado(esperando ? kEsperandoLlavero : QString());
+    };
+}
+
+void Contrasenas::anotarRespuesta(const std::optional<QKeychain::Error> &error)
+{
+    // Not waited for again in this run.
+    if (!error)
+        m_llaveroMudo = true;
+}
+
 std::optional<QString> Contrasenas::leerLlavero(const QString &cuenta)
 {
-    auto [error, texto] = leer(servicio(cuenta), cuenta);
+    if (m_llaveroMudo)
+        return std::nullopt;
+    auto [error, texto] = leer(servicio(cuenta), cuenta, avisoEspera());
+    anotarRespuesta(error);
     if (error == QKeychain::EntryNotFound) {
         // A password kept by an earlier version moves to the account's own entry.
-        std::tie(error, texto) = leer(kServicioAntiguo, cuenta);
-        if (bien(error) && !texto.isEmpty() && bien(grabar(servicio(cuenta), cuenta, texto)))
-            borrar(kServicioAntiguo, cuenta);
+        std::tie(error, texto) = leer(kServicioAntiguo, cuenta, avisoEspera());
+        anotarRespuesta(error);
+        if (bien(error) && !texto.isEmpty() && grabarLlavero(cuenta, texto))
+            borrar(kServicioAntiguo, cuenta, avisoEspera());
     }
     if (!bien(error) || texto.isEmpty())
         return std::nullopt;
@@ -168,7 +194,11 @@ std::optional<QString> Contrasenas::leerLlavero(const QString &cuenta)
 
 bool Contrasenas::grabarLlavero(const QString &cuenta, const QString &contrasena)
 {
-    return bien(grabar(servicio(cuenta), cuenta, contrasena));
+    if (m_llaveroMudo)
+        return false;
+    const auto error = grabar(servicio(cuenta), cuenta, contrasena, avisoEspera());
+    anotarRespuesta(error);
+    return bien(error);
 }
 
 void Contrasenas::quitarDelLlavero(const QString &servidor, const QString &login)
@@ -176,8 +206,12 @@ void Contrasenas::quitarDelLlavero(const QString &servidor, const QString &login
     const QString cuenta = clave(servidor, login);
     // An earlier version's entry goes too, or the next read would bring it back; a keyring that
     // did not answer is not waited for twice.
-    if (borrar(servicio(cuenta), cuenta))
-        borrar(kServicioAntiguo, cuenta);
+    if (m_llaveroMudo)
+        return;
+    const auto error = borrar(servicio(cuenta), cuenta, avisoEspera());
+    anotarRespuesta(error);
+    if (error)
+        borrar(kServicioAntiguo, cuenta, avisoEspera());
 }
 
 std::optional<QString> Contrasenas::obtener(QWidget *ventana, qint32 color, const QString &servidor,
@@ -200,6 +234,8 @@ std::optional<QString> Contrasenas::obtener(QWidget *ventana, qint32 color, cons
     m_memoria.insert(cuenta, contrasena);
     if (recordar && grabarLlavero(cuenta, contrasena))
         m_llaveroRechazado.remove(cuenta);
+    else if (recordar && m_llaveroMudo)
+        boxes::notice(ventana, kNoGuardada);
     return contrasena;
 }
 

@@ -5,7 +5,9 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <functional>
 #include <optional>
+#include <qt6keychain/keychain.h>
 
 class QLabel;
 class QLineEdit;
@@ -49,11 +51,24 @@ public:
     // Removes it from the keyring (memory keeps it for this run).
     void quitarDelLlavero(const QString &servidor, const QString &login);
 
-    // How long a keyring operation may take before it counts as unanswered.
-    // (The keyring may first ask the user to unlock it.)
-    static constexpr int kEsperaLlaveroMs = 60000;
+    // How long a keyring operation may take before it counts as unanswered. A keyring that
+    // does not answer (one installed but never set up may sit on its own prompt) is not
+    // asked again in this run: the password is asked for in the program's own dialog and
+    // kept in memory only, and the user is told so.
+    static constexpr int kEsperaLlaveroMs = 5000;
+    static inline const QString kEsperandoLlavero =
+        QStringLiteral("Esperando al llavero del escritorio...");
+    static inline const QString kNoGuardada =
+        QStringLiteral("El llavero del escritorio no responde: la contraseña no se ha guardado "
+                       "en él. Se recordará hasta que salgas del programa.");
+
+signals:
+    // A text for the status bar while the keyring is waited for; empty when the wait ends.
+    void estado(const QString &texto);
 
 private:
+    std::function<void(bool)> avisoEspera();
+    void anotarRespuesta(const std::optional<QKeychain::Error> &error);
     static QString clave(const QString &servidor, const QString &login);
     std::optional<QString> leerLlavero(const QString &clave);
     bool grabarLlavero(const QString &clave, const QString &contrasena);
@@ -61,6 +76,8 @@ private:
     QHash<QString, QString> m_memoria;
     // Accounts whose keyring entry was refused by the server this run.
     QSet<QString> m_llaveroRechazado;
+    // The keyring did not answer in time this run.
+    bool m_llaveroMudo = false;
 };
 
 } // namespace pulsara

@@ -74,6 +74,7 @@ bool EnvioAlmacenados::enviar(const Pasos &pasos)
         comprobar();
     m_leidos = 0;
     m_noEnviados = 0;
+    m_aceptados = 0;
     m_sinRegistrar = 0;
     m_motivoRegistro.clear();
     m_errorMarca.clear();
@@ -96,6 +97,7 @@ bool EnvioAlmacenados::enviar(const Pasos &pasos)
             continue; // taken by the server already
         const TMensaje mensaje = almacen::decodificar(registro.constData());
         if (pasos.enviar(mensaje)) {
+            ++m_aceptados;
             try {
                 m_fichero.writeAtSynced(n * R, QByteArray(1, char(lote::kMarcaEnviado)));
             } catch (const IoError &e) {
@@ -113,7 +115,7 @@ bool EnvioAlmacenados::enviar(const Pasos &pasos)
             ++m_noEnviados;
         }
         pasos.esperar(kEsperaMensajeMs);
-        pasos.progreso(int(m_leidos), int(qMin<qint64>(registros(), INT32_MAX)));
+        pasos.progreso(m_aceptados, int(qMin<qint64>(registros(), INT32_MAX)));
         if (!m_errorMarca.isEmpty())
             break;
         if (pasos.saliendo())

@@ -34,7 +34,8 @@ public:
         std::function<void(const TMensaje &)> registrar;
         // Waits the given nominal milliseconds.
         std::function<void(int)> esperar;
-        // After each message: its number and the number of records now in the store.
+        // After each message: the number of messages the server took so far in this batch,
+        // and the number of records now in the store.
         std::function<void(int, int)> progreso;
         // The user chose to quit: the batch ends after the message in hand.
         std::function<bool()> saliendo;
@@ -62,6 +63,8 @@ public:
 
     // Messages handed to the server that it did not take.
     int noEnviados() const { return m_noEnviados; }
+    // Messages the server took in this batch.
+    int aceptados() const { return m_aceptados; }
     // Messages the server took that the send log could not record.
     int sinRegistrar() const { return m_sinRegistrar; }
     // What went wrong after the batch, for the user once it is over: the send log could
@@ -86,6 +89,7 @@ private:
     bool m_enCurso = false;
     qint64 m_leidos = 0;
     int m_noEnviados = 0;
+    int m_aceptados = 0;
     int m_sinRegistrar = 0;
     QString m_motivoRegistro;
     QString m_errorMarca;

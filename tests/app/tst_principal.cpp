@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "app/Programa.h"
+#include "phonebook/Listin.h"
 #include "platform/TextEdits.h"
 #include "shell/Colores.h"
 #include "shell/TrayIcon.h"
@@ -58,6 +59,8 @@ private slots:
     void colorFondo();
     void bandeja();
     void cierreSinConexionNoPregunta();
+    void cierreConFicheroQueNoSeGraba_data();
+    void cierreConFicheroQueNoSeGraba();
 
 private:
     void arrancar();
@@ -655,6 +658,52 @@ void TstPrincipal::cierreSinConexionNoPregunta()
     QVERIFY(w->close());
     QVERIFY(cajas.seen.isEmpty());
     QVERIFY(!w->isVisible());
+}
+
+void TstPrincipal::cierreConFicheroQueNoSeGraba_data()
+{
+    QTest::addColumn<QString>("fichero");
+    QTest::addColumn<QString>("que");
+    QTest::addColumn<bool>("salir");
+    for (const bool salir : {true, false}) {
+        const char *como = salir ? "Yes leaves" : "No goes back";
+        QTest::addRow("nombres.txt, %s", como)
+            << QStringLiteral("nombres.txt") << QStringLiteral("el listín telefonico") << salir;
+        QTest::addRow("sms.ini, %s", como)
+            << QStringLiteral("sms.ini") << QStringLiteral("la configuracion") << salir;
+    }
+}
+
+// A file that cannot be written at the close (here a folder stands where it goes) is told,
+// with the reason, and the user chooses: leave without it, or go back to the program.
+void TstPrincipal::cierreConFicheroQueNoSeGraba()
+{
+    QFETCH(QString, fichero);
+    QFETCH(QString, que);
+    QFETCH(bool, salir);
+    arrancar();
+    // An edit to save.
+    w->listin().insertar_entrada(TEntrada::crear(QStringLiteral("Ana"), QStringLiteral("600000001"),
+                                                 QStringLiteral("MoviStar")));
+    QVERIFY(QDir(m_dir->path()).mkdir(fichero));
+    test::BoxAnswerer cajas(salir ? QMessageBox::Yes : QMessageBox::No);
+    QCOMPARE(w->close(), salir);
+    QCOMPARE(cajas.seen.size(), 1);
+    QVERIFY2(cajas.seen[0].text.startsWith(
+                 QStringLiteral("No se ha podido grabar %1 en \"%2\" (").arg(que, fichero)),
+             qPrintable(cajas.seen[0].text));
+    QVERIFY(cajas.seen[0].text.endsWith(
+        QStringLiteral("¿Quieres salir del programa sin grabarlo?")));
+    QCOMPARE(cajas.seen[0].defaultButton, QMessageBox::No);
+    QCOMPARE(w->isVisible(), !salir);
+    if (salir)
+        return;
+    // Once the file can be written again, the close goes through without a question.
+    QVERIFY(QDir(m_dir->filePath(fichero)).removeRecursively());
+    cajas.seen.clear();
+    QVERIFY(w->close());
+    QVERIFY(cajas.seen.isEmpty());
+    QVERIFY(QFileInfo(m_dir->filePath(fichero)).isFile());
 }
 
 QTEST_MAIN(TstPrincipal)

@@ -1,6 +1,7 @@
 """A stand-in for KDE's wallet daemon (org.kde.kwalletd5) on the session bus, holding its
 entries in memory: what QtKeychain calls to keep, read and remove a password. Run by Debian's
-system python3 on a private bus; prints "listo" once its name is taken."""
+system python3 on a private bus; prints "listo" once its name is taken. With --muda it holds
+every call unanswered, as a keyring sitting on a prompt nobody sees."""
 import sys
 
 import dbus
@@ -9,6 +10,22 @@ import dbus.service
 from gi.repository import GLib
 
 IFACE = "org.kde.KWallet"
+
+
+class CarteraMuda(dbus.service.Object):
+    def __init__(self, bus):
+        super().__init__(bus, "/modules/kwalletd5")
+        self.pendientes = []
+
+    @dbus.service.method(IFACE, in_signature="", out_signature="s",
+                         async_callbacks=("responder", "fallar"))
+    def networkWallet(self, responder, fallar):
+        self.pendientes.append(responder)
+
+    @dbus.service.method(IFACE, in_signature="sxs", out_signature="i",
+                         async_callbacks=("responder", "fallar"))
+    def open(self, wallet, wid, appid, responder, fallar):
+        self.pendientes.append(responder)
 
 
 class Cartera(dbus.service.Object):
@@ -46,7 +63,7 @@ def main():
     dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
     bus = dbus.SessionBus()
     nombre = dbus.service.BusName("org.kde.kwalletd5", bus)
-    cartera = Cartera(bus)
+    cartera = CarteraMuda(bus) if "--muda" in sys.argv[1:] else Cartera(bus)
     print("listo", flush=True)
     GLib.MainLoop().run()
 

@@ -320,8 +320,7 @@ void TstConfiguracion::cambiosLleganAlCerrar()
     QCOMPARE(w->color(), 0x123456);
 }
 
-// A folder stands where the file must go: the write fails, one notice says so, and the
-// close goes on.
+// A folder stands where the file must go: the write fails, the close says so and asks.
 void TstConfiguracion::grabarEnCarpetaFalla()
 {
     QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("sms.ini/dentro")));
@@ -331,13 +330,18 @@ void TstConfiguracion::grabarEnCarpetaFalla()
     QTRY_COMPARE(cajas.seen.size(), 1);
     QCOMPARE(cajas.seen[0].text, QStringLiteral("File access denied."));
     QCOMPARE(cajas.seen[0].icon, QMessageBox::Critical);
+    // At the close the user is told why, and chooses to leave without it.
+    cajas.setAnswer(QMessageBox::Yes);
     QVERIFY(w->close());
     QVERIFY(!w->isVisible());
     QCOMPARE(cajas.seen.size(), 2);
-    QCOMPARE(cajas.seen[1].text, QStringLiteral("No se ha podido grabar la configuracion"));
-    QCOMPARE(cajas.seen[1].title, boxes::applicationTitle());
-    QCOMPARE(cajas.seen[1].icon, QMessageBox::NoIcon);
-    QCOMPARE(cajas.seen[1].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(cajas.seen[1].text,
+             QStringLiteral("No se ha podido grabar la configuracion en \"sms.ini\" (File access "
+                            "denied). ¿Quieres salir del programa sin grabarlo?"));
+    QCOMPARE(cajas.seen[1].title, QStringLiteral("Información del programa"));
+    QCOMPARE(cajas.seen[1].icon, QMessageBox::Warning);
+    QCOMPARE(cajas.seen[1].buttons,
+             QMessageBox::StandardButtons(QMessageBox::Yes | QMessageBox::No));
     QVERIFY(QFileInfo(m_dir->filePath(QStringLiteral("sms.ini/dentro"))).isDir());
 }
 

@@ -378,7 +378,8 @@ void TstAlmacen::loteGuardaLoQueNoFue()
     EnvioAlmacenados envio(ruta(), temporal());
     QVERIFY(!envio.enviar(c.pasos()));
     QCOMPARE(c.registrados, (QStringList{"1", "3"}));
-    QCOMPARE(c.progreso, (QStringList{"1/5", "2/5", "3/5", "4/5"}));
+    // Only what the server took is counted as sent.
+    QCOMPARE(c.progreso, (QStringList{"1/5", "1/5", "2/5", "2/5"}));
     QCOMPARE(envio.terminar(false), 3);
     QCOMPARE(test::readFile(ruta()), cinco.mid(212, 212) + cinco.mid(3 * 212));
     QVERIFY(!QFileInfo::exists(temporal()));
@@ -396,7 +397,7 @@ void TstAlmacen::loteRecogeLoAlmacenadoDurante()
     c.rechazados = QStringList{"nuevo"};
     EnvioAlmacenados envio(ruta(), temporal());
     QVERIFY(envio.enviar(c.pasos()));
-    QCOMPARE(c.progreso, (QStringList{"1/3", "2/3", "3/3"}));
+    QCOMPARE(c.progreso, (QStringList{"1/3", "2/3", "2/3"}));
     QCOMPARE(envio.noEnviados(), 1);
     QCOMPARE(envio.terminar(true), 1);
     QCOMPARE(test::readFile(ruta()), registro("b@x", "nuevo"));

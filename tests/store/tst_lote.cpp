@@ -44,6 +44,10 @@ private slots:
     void sinAlmacen();
     void faltanParametros();
     void salirDuranteElLote();
+    void detenerServidorCallado_data();
+    void detenerServidorCallado();
+    void salirConServidorCallado();
+    void conexionCaeEntreMensajes();
     void salirDuranteUnaPausa_data();
     void salirDuranteUnaPausa();
     void ordenesDuranteElLote();
@@ -232,8 +236,15 @@ void TstLote::conexionCaeEnElSegundo()
     m_panel1.clear();
     test::BoxAnswerer cajas;
     enviarAlmacenados();
-    QCOMPARE(cajas.seen.size(), 1); // the failed submission
-    QCOMPARE(m_panel1, (QStringList{"Enviado 1 de 5", "Enviado 2 de 5"}));
+    // One notice, in Spanish, once the batch is over: how many stayed, and that the one in
+    // flight may have arrived. Only the message the server took counts as sent.
+    QCOMPARE(cajas.seen.size(), 1);
+    QCOMPARE(cajas.seen[0].text,
+             QStringLiteral("Se ha cortado la conexión con el servidor de correo. Mensajes no "
+                            "enviados: 4. El mensaje que se estaba enviando puede haber "
+                            "llegado; sigue almacenado y se enviará otra vez en el próximo "
+                            "envío."));
+    QCOMPARE(m_panel1, (QStringList{"Enviado 1 de 5", "Enviado 1 de 5"}));
     QCOMPARE(almacen(), (QStringList{"m2", "m3", "m4", "m5"}));
     QCOMPARE(w->almacenados, 4);
     QCOMPARE(registrados(), QStringList{"m1"});
@@ -268,7 +279,7 @@ void TstLote::destinatarioRechazadoEnMedio()
     QCOMPARE(servidor.messages().size(), 2);
     QCOMPARE(servidor.sessionCount(), 1);
     QCOMPARE(registrados(), (QStringList{"m1", "m3"}));
-    QCOMPARE(m_panel1, (QStringList{"Enviado 1 de 3", "Enviado 2 de 3", "Enviado 3 de 3",
+    QCOMPARE(m_panel1, (QStringList{"Enviado 1 de 3", "Enviado 1 de 3", "Enviado 2 de 3",
                                     "Mensajes no enviados: 1", ""}));
     QCOMPARE(almacen(), QStringList{"m2"});
     QCOMPARE(w->almacenados, 1);
@@ -351,6 +362,119 @@ void TstLote::salirDuranteElLote()
     QCOMPARE(almacen(), (QStringList{"m3", "m4"}));
     QTRY_VERIFY(!w->isVisible());
     QCOMPARE(almacen::contar(ruta()), 2);
+}
+
+// A server that takes the data and never answers, named in "servidor.ini": the reply
+// time-out is ten minutes, so only the stop ends the wait.
+namespace
+{
+void servidorCallado(test::SmtpTestServer &servidor, Programa &p, const QTemporaryDir &dir)
+{
+    test::SmtpTestServer::Options o;
+    o.slowDataMs = 600000;
+    QVERIFY(servidor.start(o));
+    SmtpClient::Timeouts t = p.modulos.SMTP.timeouts();
+    t.replyMs = 600000;
+    p.modulos.SMTP.setTimeouts(t);
+    test::writeFile(dir.filePath(QStringLiteral("servidor.ini")),
+                    QStringLiteral("[servidor]\npuerto=%1\n").arg(servidor.port()).toLatin1());
+}
+} // namespace
+
+void TstLote::detenerServidorCallado_data()
+{
+    QTest::addColumn<QString>("como");
+    QTest::newRow("Esc in the window") << QStringLiteral("Esc");
+    QTest::newRow("the Mensaje menu") << QStringLiteral("MDetener");
+    QTest::newRow("the tray menu") << QStringLiteral("EDetener");
+}
+
+void TstLote::detenerServidorCallado()
+{
+    QFETCH(QString, como);
+    test::SmtpTestServer servidor;
+    arrancar(test::unusedPort());
+    servidorCallado(servidor, *m_p, *m_dir);
+    almacenar({"a@x.org", "b@x.org", "c@x.org"});
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    auto *menu = w->findChild<QAction *>(QStringLiteral("MDetener"));
+    auto *bandeja = w->findChild<QAction *>(QStringLiteral("EDetener"));
+    QCOMPARE(menu->text(), QStringLiteral("Detener el envío"));
+    QVERIFY(!menu->isEnabled());
+    QVERIFY(!bandeja->isEnabled());
+    test::BoxAnswerer cajas;
+    bool activas = false;
+    connect(&m_p->modulos.SMTP, &SmtpClient::sendStart, this, [&] {
+        activas = menu->isEnabled() && bandeja->isEnabled();
+        QTimer::singleShot(50, w, [&] {
+            if (como == QLatin1String("Esc"))
+                QTest::keyClick(w->findChild<MemoEdit *>(QStringLiteral("Memo1")), Qt::Key_Escape);
+            else
+                w->findChild<QAction *>(como)->trigger();
+        });
+    });
+    enviarAlmacenados();
+    QVERIFY(activas);
+    QVERIFY(!m_p->modulos.conectado());
+    QCOMPARE(cajas.seen.size(), 1);
+    QCOMPARE(cajas.seen[0].text,
+             QStringLiteral("Has detenido el envío de los mensajes almacenados. Mensajes no "
+                            "enviados: 3. El mensaje que se estaba enviando puede haber "
+                            "llegado; sigue almacenado y se enviará otra vez en el próximo "
+                            "envío."));
+    QCOMPARE(w->panel(0), QStringLiteral("Envío detenido"));
+    QCOMPARE(almacen(), (QStringList{"m1", "m2", "m3"}));
+    QCOMPARE(w->almacenados, 3);
+    QVERIFY(registro().isEmpty());
+    QVERIFY(!menu->isEnabled());
+    QVERIFY(!bandeja->isEnabled());
+    QVERIFY(ordenesActivas());
+    QVERIFY(m_p->modulos.Timer.isActive());
+}
+
+// A quit confirmed while the server says nothing ends the connection without waiting for its
+// reply, and every message not sent stays stored.
+void TstLote::salirConServidorCallado()
+{
+    test::SmtpTestServer servidor;
+    arrancar(test::unusedPort());
+    servidorCallado(servidor, *m_p, *m_dir);
+    almacenar({"a@x.org", "b@x.org"});
+    test::BoxAnswerer cajas(QMessageBox::Yes);
+    connect(&m_p->modulos.SMTP, &SmtpClient::sendStart, this,
+            [this] { QTimer::singleShot(0, w, [this] { w->close(); }); });
+    enviarAlmacenados();
+    QCOMPARE(cajas.seen.size(), 1);
+    QCOMPARE(cajas.seen[0].text,
+             QStringLiteral("Estoy enviando mensajes, ¿De verdad quieres Salir del Programa?"));
+    QVERIFY(!m_p->modulos.conectado());
+    QTRY_VERIFY(!w->isVisible());
+    QCOMPARE(almacen(), (QStringList{"m1", "m2"}));
+    QCOMPARE(almacen::contar(ruta()), 2);
+}
+
+// The server goes between two messages: the first counts as sent, nothing was in flight.
+void TstLote::conexionCaeEntreMensajes()
+{
+    test::SmtpTestServer servidor;
+    test::SmtpTestServer::Options o;
+    o.dropAt = QStringLiteral("MAIL");
+    o.faultNth = 2;
+    QVERIFY(servidor.start(o));
+    arrancar(servidor.port());
+    almacenar({"a@x.org", "b@x.org", "c@x.org"});
+    m_panel1.clear();
+    test::BoxAnswerer cajas;
+    enviarAlmacenados();
+    QCOMPARE(cajas.seen.size(), 1);
+    QVERIFY2(cajas.seen[0].text.startsWith(
+                 QStringLiteral("Se ha cortado la conexión con el servidor de correo. Mensajes "
+                                "no enviados: 2.")),
+             qPrintable(cajas.seen[0].text));
+    QCOMPARE(m_panel1.last(), QStringLiteral("Enviado 1 de 3"));
+    QCOMPARE(almacen(), (QStringList{"m2", "m3"}));
+    QCOMPARE(registrados(), QStringList{"m1"});
 }
 
 void TstLote::salirDuranteUnaPausa_data()
