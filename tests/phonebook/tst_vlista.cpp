@@ -977,8 +977,11 @@ void TstVLista::cierreFallido()
     test::answerNextBox(w, caja);
     QVERIFY(!w->close());
     QVERIFY(caja.seen);
-    QCOMPARE(caja.text, QStringLiteral("File access denied."));
-    QCOMPARE(caja.icon, QMessageBox::Critical);
+    // The close asks whether to leave without the phone book; the answer (No) goes back.
+    QCOMPARE(caja.text, QStringLiteral("No se ha podido grabar el listín telefonico en "
+                                       "\"nombres.txt\" (File access denied). ¿Quieres salir "
+                                       "del programa sin grabarlo?"));
+    QCOMPARE(caja.icon, QMessageBox::Warning);
     QVERIFY(w->isVisible());
     QCOMPARE(w->listin().cuenta(), 1);
     // The settings come after the phone book and were not written.
@@ -1015,7 +1018,9 @@ void TstVLista::cierreFallidoConservaElFichero()
 
     QVERIFY(!cerrada);
     QVERIFY(caja.seen);
-    QCOMPARE(caja.text, QStringLiteral("Disk full."));
+    QCOMPARE(caja.text, QStringLiteral("No se ha podido grabar el listín telefonico en "
+                                       "\"nombres.txt\" (Disk full). ¿Quieres salir del "
+                                       "programa sin grabarlo?"));
     QCOMPARE(test::readFile(m_dir->filePath("nombres.txt")), antes);
     QVERIFY(w->close());
     QCOMPARE(QFileInfo(m_dir->filePath("nombres.txt")).size(), 6 * 153);

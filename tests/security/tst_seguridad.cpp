@@ -327,7 +327,12 @@ void TstSeguridad::envioSeguro()
         const QStringList esperados{QStringLiteral("Conexión segura..."),
                                     QStringLiteral("Autenticando..."), QStringLiteral("Conectado"),
                                     QStringLiteral("Enviando Mensaje...")};
-        QCOMPARE(m_paneles.mid(0, 4), esperados);
+        // Each wait for the keyring is said while it lasts; the send's own texts follow.
+        QStringList paneles = m_paneles;
+        for (int espera; (espera = paneles.indexOf(
+                              QStringLiteral("Esperando al llavero del escritorio..."))) >= 0;)
+            paneles.remove(espera, paneles.value(espera + 1).isEmpty() ? 2 : 1);
+        QCOMPARE(paneles.mid(0, 4), esperados);
         QCOMPARE(m_paneles.last(), QStringLiteral("Mensaje enviado"));
     }
     QVERIFY(registro().contains("ana@example.net"));
