@@ -63,7 +63,7 @@ void TVPrincipal::Boton2Click()
     avisoAirtel();
     const auto clase = operadores::clasificar(Combo->currentText());
     const std::unique_ptr<Ruta> ruta = rutas().ruta(clase);
-    if (clase == operadores::Clase::AmenaPolis) {
+    if (clase == operadores::Clase::AmenaPolis && !porModem()) {
         // The web form takes the number and the text as they are in the boxes.
         TMensaje mensaje;
         mensaje.destinatario = Edit1->text();
@@ -78,8 +78,10 @@ void TVPrincipal::Boton2Click()
 
 FabricaRutas TVPrincipal::rutas()
 {
-    return FabricaRutas({m_modulos->SMTP, m_modulos->postMessage, m_estado, m_carpeta,
-                         m_opcionesEnvio, *this, *this});
+    FabricaRutas fabrica({m_modulos->SMTP, m_modulos->postMessage, m_estado, m_carpeta,
+                          m_opcionesEnvio, *this, *this});
+    usarModem(fabrica);
+    return fabrica;
 }
 
 EnvioMensaje TVPrincipal::envio()
