@@ -7,3 +7,9 @@ foreach(t tst_rutamodem tst_tvmodem tst_principalmodem)
   target_compile_definitions(${t} PRIVATE
     PULSARA_MODEM_TEST_DIR="${CMAKE_CURRENT_SOURCE_DIR}/modem")
 endforeach()
+
+# The real executable on a virtual screen sends one message and a batch of three through the
+# stand-in modem on a private bus.
+add_test(NAME modem_executable
+         COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/modem/ejecutable.sh $<TARGET_FILE:pulsara>)
+set_tests_properties(modem_executable PROPERTIES TIMEOUT 120)
