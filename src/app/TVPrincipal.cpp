@@ -485,8 +485,7 @@ void TVPrincipal::contador()
     QString texto = operadores::textoContador(m_estado.restantes);
     // The modem splits a long text into several SMS: the counter says how many.
     if (porModem()) {
-        const QString partes =
-            partes_sms::textoPartes(operadores::unirLineas(Memo1->lines()));
+        const QString partes = partes_sms::textoPartes(operadores::unirLineas(Memo1->lines()));
         if (!partes.isEmpty())
             texto += QStringLiteral(" (") + partes + QLatin1Char(')');
     }

@@ -55,9 +55,6 @@ QString direccion(Clase clase, const QString &destinatario)
     return destinatario;
 }
 
-namespace
-{
-
 bool soloCifras(QStringView texto)
 {
     if (texto.isEmpty())
@@ -67,8 +64,6 @@ bool soloCifras(QStringView texto)
             return false;
     return true;
 }
-
-} // namespace
 
 bool esPasarelaTelefono(const QString &direccion)
 {

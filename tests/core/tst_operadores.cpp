@@ -84,8 +84,8 @@ void TstOperadores::esPasarelaTelefono_data()
     QTest::newRow("the letter alone at Airtel") << "a@airtelmail.es" << false;
     QTest::newRow("MoviStar's form at Airtel's domain") << "a60712x456@airtelmail.es" << false;
     QTest::newRow("a space in the number") << "600 123456@correo.movistar.net" << false;
-    QTest::newRow("the gateway as a subdomain") << "600123456@correo.movistar.net.example.org"
-                                                << false;
+    QTest::newRow("the gateway as a subdomain")
+        << "600123456@correo.movistar.net.example.org" << false;
     QTest::newRow("two at signs") << "600123456@x@correo.movistar.net" << false;
     QTest::newRow("a bare number") << "650123456" << false;
     QTest::newRow("empty") << "" << false;

@@ -439,8 +439,8 @@ void TstEnvioMensaje::porDestino_data()
     const QString ido = QStringLiteral("600999999@correo.movistar.net");
     QTest::newRow("numbers by the modem, mail by mail")
         << QStringList{movi, ana, air} << true << QStringList{movi, ana, air}
-        << QStringList{"modem open", "modem " + movi, "mail open", "mail " + ana, "modem " + air,
-                       "modem close", "mail close"};
+        << QStringList{"modem open",   "modem " + movi, "mail open", "mail " + ana,
+                       "modem " + air, "modem close",   "mail close"};
     QTest::newRow("mail alone never opens the modem")
         << QStringList{ana, roto + "|r"} << false << QStringList{ana}
         << QStringList{"mail open", "mail " + ana, "mail " + roto, "mail close"};
@@ -459,8 +459,9 @@ void TstEnvioMensaje::porDestino()
     QFETCH(QStringList, aceptados);
     QFETCH(QStringList, apuntes);
     QStringList hechos;
-    RutaPorDestino ruta(std::make_unique<RutaApuntada>(QStringLiteral("modem"), hechos, modemSeAbre),
-                        std::make_unique<RutaApuntada>(QStringLiteral("mail"), hechos, true));
+    RutaPorDestino ruta(
+        std::make_unique<RutaApuntada>(QStringLiteral("modem"), hechos, modemSeAbre),
+        std::make_unique<RutaApuntada>(QStringLiteral("mail"), hechos, true));
     ruta.abrir();
     QVERIFY(hechos.isEmpty());
     QStringList tomados;

@@ -257,9 +257,12 @@ void TstPrincipalModem::unMensaje_data()
 {
     QTest::addColumn<QString>("compania");
     QTest::addColumn<QString>("registrado");
-    QTest::newRow("MoviStar") << "MoviStar" << "600123456@correo.movistar.net";
-    QTest::newRow("Airtel") << "Airtel" << "a600123456@airtelmail.es";
-    QTest::newRow("AmenaPolis, not the web form") << "AmenaPolis" << "600123456";
+    QTest::newRow("MoviStar") << "MoviStar"
+                              << "600123456@correo.movistar.net";
+    QTest::newRow("Airtel") << "Airtel"
+                            << "a600123456@airtelmail.es";
+    QTest::newRow("AmenaPolis, not the web form") << "AmenaPolis"
+                                                  << "600123456";
 }
 
 void TstPrincipalModem::unMensaje()
@@ -307,15 +310,13 @@ void TstPrincipalModem::fallos_data()
     QTest::addColumn<QJsonArray>("modems");
     QTest::addColumn<QString>("envio");
     QTest::addColumn<QString>("aviso");
-    QTest::newRow("no ModemManager")
-        << false << QJsonArray() << QString()
-        << "No se encuentra el servicio de módems (ModemManager)";
+    QTest::newRow("no ModemManager") << false << QJsonArray() << QString()
+                                     << "No se encuentra el servicio de módems (ModemManager)";
     QTest::newRow("no modem") << true << QJsonArray() << QString()
                               << "No hay ningún módem conectado";
     QTest::newRow("SIM locked") << true << unModem(2) << QString()
                                 << "La tarjeta SIM del módem está bloqueada: falta el PIN";
-    QTest::newRow("no network") << true << unModem(7) << QString()
-                                << "El módem no tiene cobertura";
+    QTest::newRow("no network") << true << unModem(7) << QString() << "El módem no tiene cobertura";
     QTest::newRow("refused") << true << unModem() << "rechazado:Red ocupada"
                              << "El módem no ha enviado el mensaje: Red ocupada";
 }
@@ -328,8 +329,8 @@ void TstPrincipalModem::fallos()
     QFETCH(QString, aviso);
     std::unique_ptr<ModemManagerSimulado> mm;
     if (servicio) {
-        mm = std::make_unique<ModemManagerSimulado>(
-            modems, envio.isEmpty() ? QStringList() : QStringList{envio});
+        mm = std::make_unique<ModemManagerSimulado>(modems, envio.isEmpty() ? QStringList()
+                                                                            : QStringList{envio});
         QVERIFY(mm->listo());
     }
     test::writeFile(m_dir->filePath(archivo_modem::kFichero), kModemIni);
@@ -361,15 +362,16 @@ void TstPrincipalModem::loteMezclado()
     const int correos = m_smtp.messages().size();
     test::BoxAnswerer cajas;
     enviarAlmacenados();
-    QCOMPARE(creados(mm), (QStringList{QStringLiteral("+34600111111 uno"),
-                                       QStringLiteral("+34600222222 dos"),
-                                       QStringLiteral("+34600333333 cuatro")}));
+    QCOMPARE(creados(mm),
+             (QStringList{QStringLiteral("+34600111111 uno"), QStringLiteral("+34600222222 dos"),
+                          QStringLiteral("+34600333333 cuatro")}));
     QCOMPARE(m_smtp.messages().size(), correos + 1);
     QCOMPARE(m_smtp.messages().last().rcptTos, QStringList{ana});
     QCOMPARE(registrados(), (QStringList{movi, ana, otro}));
     QCOMPARE(almacen(), QStringList{air});
     QCOMPARE(cajas.seen.size(), 1);
-    QCOMPARE(cajas.seen[0].text, QStringLiteral("El módem no ha enviado el mensaje: Numero no valido"));
+    QCOMPARE(cajas.seen[0].text,
+             QStringLiteral("El módem no ha enviado el mensaje: Numero no valido"));
 }
 
 // A modem that goes away mid-batch: the batch stops and every unsent message stays stored.
@@ -381,7 +383,8 @@ void TstPrincipalModem::desapareceEnMitadDelLote()
     const QStringList numeros{QStringLiteral("600111111@correo.movistar.net"),
                               QStringLiteral("600222222@correo.movistar.net"),
                               QStringLiteral("600333333@correo.movistar.net")};
-    almacenar({mensaje(numeros[0], QStringLiteral("uno")), mensaje(numeros[1], QStringLiteral("dos")),
+    almacenar({mensaje(numeros[0], QStringLiteral("uno")),
+               mensaje(numeros[1], QStringLiteral("dos")),
                mensaje(numeros[2], QStringLiteral("tres"))});
     arrancar();
     test::BoxAnswerer cajas;
@@ -402,12 +405,13 @@ void TstPrincipalModem::contador_data()
     QTest::addColumn<QString>("panel");
     // "á" is outside the GSM alphabet: the whole text goes in parts of 67.
     const QString largo = QStringLiteral("á") + QString(79, QLatin1Char('x'));
-    QTest::newRow("modem, two parts") << true << "MoviStar" << largo
-                                      << "Faltan 60 caracteres (2 SMS)";
-    QTest::newRow("modem, one part") << true << "MoviStar" << "hola"
+    QTest::newRow("modem, two parts")
+        << true << "MoviStar" << largo << "Faltan 60 caracteres (2 SMS)";
+    QTest::newRow("modem, one part") << true << "MoviStar"
+                                     << "hola"
                                      << "Faltan 136 caracteres";
-    QTest::newRow("modem, mail recipient") << true << "Sin Compañia" << largo
-                                           << "Faltan 60 caracteres";
+    QTest::newRow("modem, mail recipient")
+        << true << "Sin Compañia" << largo << "Faltan 60 caracteres";
     QTest::newRow("no modem") << false << "MoviStar" << largo << "Faltan 60 caracteres";
 }
 
