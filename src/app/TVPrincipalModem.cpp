@@ -8,6 +8,7 @@
 #include "platform/MessageBoxes.h"
 
 #include <QComboBox>
+#include <QPointer>
 
 namespace pulsara
 {
@@ -25,10 +26,17 @@ void TVPrincipal::lee_modem()
 
 void TVPrincipal::ModemClick()
 {
-    TVModem dialogo(m_carpeta, m_color, m_modulos->modem, this);
-    if (dialogo.exec() != QDialog::Accepted)
+    // The dialog waits on the bus with its own event loop: it is this window's child, and
+    // may go with it.
+    QPointer<TVModem> dialogo = new TVModem(m_carpeta, m_color, m_modulos->modem, this);
+    const int respuesta = dialogo->exec();
+    if (!dialogo)
         return;
-    m_modem = dialogo.ajustes();
+    const archivo_modem::Ajustes ajustes = dialogo->ajustes();
+    delete dialogo;
+    if (respuesta != QDialog::Accepted)
+        return;
+    m_modem = ajustes;
     contador();
 }
 

@@ -237,6 +237,8 @@ void TstPrincipalModem::dialogoElige()
     test::BoxAnswerer cajas;
     enviar();
     QCOMPARE(creados(mm), QStringList{QStringLiteral("+34600123456 hola")});
+    // The probe of the first test sees a connection once there is one.
+    QVERIFY(QDBusConnection(QStringLiteral("qt_default_system_bus")).isConnected());
 }
 
 // A damaged file is told at start and the modem is not used.
