@@ -1,5 +1,6 @@
 #pragma once
 
+#include "modem/ClienteModem.h"
 #include "platform/SmtpClient.h"
 #include "security/Contrasenas.h"
 
@@ -43,6 +44,8 @@ public:
     bool conectado() const;
     // The mail login's password, for this run.
     Contrasenas contrasenas;
+    // ModemManager, reached only when a modem is listed or used.
+    ClienteModem modem;
 
     // What the mail exchange is doing, as the user sees it.
     void SMTPConnect();

@@ -2,6 +2,7 @@
 
 #include "core/Operadores.h"
 #include "app/TVModulos.h"
+#include "modem/PartesSms.h"
 #include "phonebook/Listin.h"
 #include "platform/Files.h"
 #include "platform/HandlerGuard.h"
@@ -242,6 +243,7 @@ void TVPrincipal::crearMenus()
     ColorFondo1 = item(utilidades, "ColorFondo1", QStringLiteral("Color Fondo"),
                        imagenes::icono(QStringLiteral(":/menu/color-fondo.png")));
     Seguridad1 = item(utilidades, "Seguridad1", QStringLiteral("Conexión segura..."), QIcon());
+    Modem1 = item(utilidades, "Modem1", QStringLiteral("Módem..."), QIcon());
 
     QMenu *ayuda = Menuprincipal->addMenu(QStringLiteral("&Ayuda"));
     ayuda->setObjectName(QStringLiteral("Ayuda1"));
@@ -282,6 +284,7 @@ void TVPrincipal::enlazar()
     connect(EDetener, &QAction::triggered, this, h(&TVPrincipal::detenerEnvio));
     connect(ColorFondo1, &QAction::triggered, this, h(&TVPrincipal::ColorFondo1Click));
     connect(Seguridad1, &QAction::triggered, this, h(&TVPrincipal::Seguridad1Click));
+    connect(Modem1, &QAction::triggered, this, h(&TVPrincipal::ModemClick));
     connect(Salir, &QAction::triggered, this, h(&TVPrincipal::SalirClick));
     connect(Leame1, &QAction::triggered, this, h(&TVPrincipal::Leame1Click));
     connect(Boton5, &QToolButton::clicked, this, h(&TVPrincipal::Boton5Click));
@@ -323,6 +326,7 @@ void TVPrincipal::FormCreate()
     m_hints = new HintTracker(this);
     connect(m_hints, &HintTracker::hintChanged, this, &TVPrincipal::StatusBarHint);
     lee_sms();
+    lee_modem();
     conf();
     if (Combo->currentText().isEmpty())
         ponerCompania(operadores::kSinCompania);
@@ -526,7 +530,14 @@ void TVPrincipal::contador()
     const int limite = operadores::limite(clase, m_estado.correo_remitente);
     Memo1->setMaxLength(limite);
     m_estado.restantes = limite - operadores::contarCaracteres(Memo1->lines());
-    setPanel(1, operadores::textoContador(m_estado.restantes));
+    QString texto = operadores::textoContador(m_estado.restantes);
+    // The modem splits a long text into several SMS: the counter says how many.
+    if (porModem()) {
+        const QString partes = partes_sms::textoPartes(operadores::unirLineas(Memo1->lines()));
+        if (!partes.isEmpty())
+            texto += QStringLiteral(" (") + partes + QLatin1Char(')');
+    }
+    setPanel(1, texto);
 }
 
 void TVPrincipal::Edit1KeyPress(QChar &key)

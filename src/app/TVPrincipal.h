@@ -4,6 +4,7 @@
 #include "envio/AvisosEnvio.h"
 #include "envio/EnvioMensaje.h"
 #include "envio/FabricaRutas.h"
+#include "modem/ArchivoModem.h"
 #include "phonebook/PrincipalListin.h"
 #include "platform/SmtpClient.h"
 #include "store/PrincipalAlmacen.h"
@@ -141,6 +142,11 @@ public:
     // The secure connection: "servidor.ini", its dialog and the password.
     void Seguridad1Click();
 
+    // The mobile modem: "modem.ini" and the dialog "Módem...".
+    void lee_modem();
+    void ModemClick();
+    const archivo_modem::Ajustes &ajustesModem() const { return m_modem; }
+
     // Phone book: "nombres.txt" and the phone book window.
     Listin &listin() override { return *m_listin; }
     void ponerEnComposicion(const TEntrada &entrada) override;
@@ -212,6 +218,7 @@ private:
     QAction *MListin;
     QAction *ColorFondo1;
     QAction *Seguridad1;
+    QAction *Modem1;
     QAction *Leame1;
     QAction *Acercade1;
     QMenu *Popup;
@@ -268,6 +275,12 @@ private:
     // The user stopped the send that runs.
     bool m_detenido = false;
     OpcionesEnvio m_opcionesEnvio;
+    // "modem.ini" as read at start or accepted in its dialog.
+    archivo_modem::Ajustes m_modem;
+    // The modem sends the SMS of the operator in the compose panel.
+    bool porModem() const;
+    // The factory sends through the modem when "modem.ini" chose it.
+    void usarModem(FabricaRutas &fabrica);
 };
 
 } // namespace pulsara

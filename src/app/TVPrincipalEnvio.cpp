@@ -71,7 +71,7 @@ void TVPrincipal::Boton2Click()
             setPanel(0, QStringLiteral("Envío detenido: mensaje no enviado"));
         ponerEnCurso(nullptr);
     });
-    if (clase == operadores::Clase::AmenaPolis) {
+    if (clase == operadores::Clase::AmenaPolis && !porModem()) {
         // The web form takes the number and the text as they are in the boxes.
         TMensaje mensaje;
         mensaje.destinatario = Edit1->text();
@@ -103,8 +103,10 @@ void TVPrincipal::detenerEnvio()
 
 FabricaRutas TVPrincipal::rutas()
 {
-    return FabricaRutas({m_modulos->SMTP, m_modulos->postMessage, m_estado, m_carpeta,
-                         m_opcionesEnvio, *this, *this});
+    FabricaRutas fabrica({m_modulos->SMTP, m_modulos->postMessage, m_estado, m_carpeta,
+                          m_opcionesEnvio, *this, *this});
+    usarModem(fabrica);
+    return fabrica;
 }
 
 EnvioMensaje TVPrincipal::envio()

@@ -8,5 +8,6 @@ list(APPEND PULSARA_GUI_SOURCES
   src/app/TVPrincipalAyuda.cpp
   src/app/TVPrincipalEnvio.cpp
   src/app/TVPrincipalListin.cpp
+  src/app/TVPrincipalModem.cpp
   src/app/TVPrincipalSeguridad.cpp
 )

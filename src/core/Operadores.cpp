@@ -55,6 +55,32 @@ QString direccion(Clase clase, const QString &destinatario)
     return destinatario;
 }
 
+bool soloCifras(QStringView texto)
+{
+    if (texto.isEmpty())
+        return false;
+    for (const QChar c : texto)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+bool esPasarelaTelefono(const QString &direccion)
+{
+    const qsizetype arroba = direccion.indexOf(QLatin1Char('@'));
+    if (arroba < 0 || direccion.indexOf(QLatin1Char('@'), arroba + 1) >= 0)
+        return false;
+    const QStringView local = QStringView(direccion).left(arroba);
+    const QStringView dominio = QStringView(direccion).mid(arroba + 1);
+    if (dominio.compare(QLatin1String(kDominioMoviStar), Qt::CaseInsensitive) == 0)
+        return soloCifras(local);
+    if (dominio.compare(QLatin1String(kDominioAirtel), Qt::CaseInsensitive) == 0)
+        return local.size() > 1 &&
+               (local.front() == QLatin1Char('a') || local.front() == QLatin1Char('A')) &&
+               soloCifras(local.mid(1));
+    return false;
+}
+
 QString unirLineas(const QStringList &lineas)
 {
     return lineas.join(QString());

@@ -29,6 +29,12 @@ QString pistaDestinatario(Clase clase);    // the stored hint, with its bar
 // The address a message goes to: the gateway address for MoviStar and Airtel, the text
 // as typed for the rest. Not yet cut to capacity.
 QString direccion(Clase clase, const QString &destinatario);
+// The text is one or more of the digits 0 to 9 and nothing else.
+bool soloCifras(QStringView texto);
+// The address is one direccion() makes for a MoviStar or Airtel number: the number (an "a"
+// before it for Airtel) at the operator's gateway, the domain in any case. An address typed
+// for "Sin Compañia" is one only when it is exactly such a gateway address.
+bool esPasarelaTelefono(const QString &direccion);
 // The message text: the lines joined with nothing between them.
 QString unirLineas(const QStringList &lineas);
 // Characters of the lines, line breaks not counted.

@@ -1,5 +1,6 @@
 #include "envio/FabricaRutas.h"
 
+#include "envio/RutaPorDestino.h"
 #include "envio/RutaWeb.h"
 
 namespace pulsara
@@ -7,6 +8,8 @@ namespace pulsara
 
 std::unique_ptr<Ruta> FabricaRutas::ruta(operadores::Clase clase) const
 {
+    if (m_modem && operadores::esTelefono(clase))
+        return m_modem();
     if (clase == operadores::Clase::AmenaPolis)
         return std::make_unique<RutaWeb>(m_medios.opciones.pasarela);
     return rutaCorreo();
@@ -14,6 +17,8 @@ std::unique_ptr<Ruta> FabricaRutas::ruta(operadores::Clase clase) const
 
 std::unique_ptr<Ruta> FabricaRutas::rutaAlmacen() const
 {
+    if (m_modem)
+        return std::make_unique<RutaPorDestino>(m_modem(), rutaCorreo());
     return rutaCorreo();
 }
 

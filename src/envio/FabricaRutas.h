@@ -5,6 +5,7 @@
 #include "envio/RutaCorreo.h"
 
 #include <QUrl>
+#include <functional>
 #include <memory>
 
 namespace pulsara
@@ -46,18 +47,27 @@ public:
         ClavesCorreo &claves;
     };
 
+    // Makes the route through the user's mobile modem.
+    using HacerRuta = std::function<std::unique_ptr<Ruta>()>;
+
     explicit FabricaRutas(Medios medios) : m_medios(std::move(medios)) {}
 
-    // The route of a message for the operator: the web form for AmenaPolis, the mail server
-    // for the rest.
+    // The SMS for MoviStar, Airtel and AmenaPolis leave through the mobile modem the given
+    // function makes a route for, instead of the operators' gateways.
+    void usarModem(HacerRuta modem) { m_modem = std::move(modem); }
+
+    // The route of a message for the operator: the modem for a phone operator when one is
+    // used; otherwise the web form for AmenaPolis, the mail server for the rest.
     std::unique_ptr<Ruta> ruta(operadores::Clase clase) const;
-    // The route the store's batch goes by: the mail server.
+    // The route the store's batch goes by: the mail server; with a modem, the modem for the
+    // gateway addresses of phone numbers and the mail server for the rest.
     std::unique_ptr<Ruta> rutaAlmacen() const;
 
 private:
     std::unique_ptr<RutaCorreo> rutaCorreo() const;
 
     Medios m_medios;
+    HacerRuta m_modem;
 };
 
 } // namespace pulsara

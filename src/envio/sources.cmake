@@ -3,5 +3,6 @@ list(APPEND PULSARA_CORE_SOURCES
   src/envio/EnvioMensaje.cpp
   src/envio/FabricaRutas.cpp
   src/envio/RutaCorreo.cpp
+  src/envio/RutaPorDestino.cpp
   src/envio/RutaWeb.cpp
 )

@@ -1,5 +1,7 @@
 #include "modem/RutaModem.h"
 
+#include "core/Operadores.h"
+
 #include <QPointer>
 
 namespace pulsara
@@ -11,21 +13,6 @@ const QString RutaModem::kEntregado = QStringLiteral("Mensaje entregado a la red
 const QString RutaModem::kNoAbierta = QStringLiteral("No hay conexión con el módem");
 const QString RutaModem::kNumeroNoValido =
     QStringLiteral("El número de teléfono no es válido para el módem");
-
-namespace
-{
-
-bool soloCifras(const QString &texto)
-{
-    if (texto.isEmpty())
-        return false;
-    for (const QChar c : texto)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    return true;
-}
-
-} // namespace
 
 RutaModem::RutaModem(const ClienteModem &cliente, archivo_modem::Ajustes ajustes,
                      QObject *parent)
@@ -43,7 +30,7 @@ std::optional<QString> RutaModem::numeroDe(const QString &destinatario)
     QString numero = destinatario.section(QLatin1Char('@'), 0, 0);
     if (numero.startsWith(QLatin1Char('a')) || numero.startsWith(QLatin1Char('A')))
         numero.remove(0, 1);
-    if (!soloCifras(numero))
+    if (!operadores::soloCifras(numero))
         return std::nullopt;
     return numero;
 }
@@ -78,7 +65,7 @@ RutaModem::Entrega RutaModem::entregar(const QString &numero, const QString &tex
 {
     if (!m_abierta)
         return {Resultado::Fallo, kNoAbierta};
-    if (!soloCifras(numero))
+    if (!operadores::soloCifras(numero))
         return {Resultado::Rechazado, kNumeroNoValido};
     const QPointer<RutaModem> viva(this);
     emit estado(kEnviando);

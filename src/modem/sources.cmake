@@ -5,6 +5,7 @@ list(APPEND PULSARA_MODEM_SOURCES
   src/modem/ClienteModem.cpp
   src/modem/PartesSms.cpp
   src/modem/RutaModem.cpp
+  src/modem/RutaMovil.cpp
 )
 list(APPEND PULSARA_GUI_SOURCES
   src/modem/TVModem.cpp

@@ -13,6 +13,8 @@ private slots:
     void clasificar();
     void direccion_data();
     void direccion();
+    void esPasarelaTelefono_data();
+    void esPasarelaTelefono();
     void limite_data();
     void limite();
     void textoContador_data();
@@ -65,6 +67,35 @@ void TstOperadores::direccion()
     QFETCH(QString, destinatario);
     QFETCH(QString, esperada);
     QCOMPARE(operadores::direccion(Clase(clase), destinatario), esperada);
+}
+
+// What the store's batch sends through a modem: the addresses made for a phone number.
+void TstOperadores::esPasarelaTelefono_data()
+{
+    QTest::addColumn<QString>("direccion");
+    QTest::addColumn<bool>("telefono");
+    QTest::newRow("MoviStar's gateway address") << "600123456@correo.movistar.net" << true;
+    QTest::newRow("Airtel's gateway address") << "a607123456@airtelmail.es" << true;
+    QTest::newRow("the domain in another case") << "600123456@Correo.MoviStar.NET" << true;
+    QTest::newRow("Airtel's letter in capitals") << "A607123456@AIRTELMAIL.ES" << true;
+    QTest::newRow("a person's mail") << "ana@example.org" << false;
+    QTest::newRow("a name at MoviStar's gateway") << "ana@correo.movistar.net" << false;
+    QTest::newRow("Airtel without its letter") << "607123456@airtelmail.es" << false;
+    QTest::newRow("the letter alone at Airtel") << "a@airtelmail.es" << false;
+    QTest::newRow("MoviStar's form at Airtel's domain") << "a60712x456@airtelmail.es" << false;
+    QTest::newRow("a space in the number") << "600 123456@correo.movistar.net" << false;
+    QTest::newRow("the gateway as a subdomain")
+        << "600123456@correo.movistar.net.example.org" << false;
+    QTest::newRow("two at signs") << "600123456@x@correo.movistar.net" << false;
+    QTest::newRow("a bare number") << "650123456" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void TstOperadores::esPasarelaTelefono()
+{
+    QFETCH(QString, direccion);
+    QFETCH(bool, telefono);
+    QCOMPARE(operadores::esPasarelaTelefono(direccion), telefono);
 }
 
 void TstOperadores::limite_data()

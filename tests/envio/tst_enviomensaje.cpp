@@ -6,6 +6,7 @@
 #include "envio/EnvioMensaje.h"
 #include "envio/FabricaRutas.h"
 #include "envio/RutaCorreo.h"
+#include "envio/RutaPorDestino.h"
 #include "envio/RutaWeb.h"
 #include "platform/IoError.h"
 #include "platform/SmtpClient.h"
@@ -113,6 +114,43 @@ public:
     }
 };
 
+// A route that writes what it is asked into a shared list and answers by the message's
+// text: "r" refused, "f" refused and closed (the modem gone), anything else taken.
+class RutaApuntada : public Ruta
+{
+public:
+    RutaApuntada(QString nombre, QStringList &apuntes, bool seAbre)
+        : m_nombre(std::move(nombre)), m_apuntes(apuntes), m_seAbre(seAbre)
+    {
+    }
+    void abrir() override
+    {
+        m_apuntes.append(m_nombre + QStringLiteral(" open"));
+        m_abierta = m_seAbre;
+    }
+    bool abierta() const override { return m_abierta; }
+    Entrega entregar(const TMensaje &m) override
+    {
+        m_apuntes.append(m_nombre + QStringLiteral(" ") + m.destinatario);
+        if (m.mensaje == QLatin1String("f"))
+            m_abierta = false;
+        if (m.mensaje == QLatin1String("r") || m.mensaje == QLatin1String("f"))
+            return {false, QStringLiteral("no")};
+        return {true, {}};
+    }
+    void cerrar() override
+    {
+        m_apuntes.append(m_nombre + QStringLiteral(" close"));
+        m_abierta = false;
+    }
+
+private:
+    QString m_nombre;
+    QStringList &m_apuntes;
+    bool m_seAbre;
+    bool m_abierta = false;
+};
+
 const QString kServidor = QStringLiteral("smtp.example.org");
 const QString kSeguro = QStringLiteral("[servidor]\nseguridad=starttls\nautenticacion=true\n");
 
@@ -130,6 +168,9 @@ private slots:
     void web_data();
     void web();
     void fabrica();
+    void fabricaConModem();
+    void porDestino_data();
+    void porDestino();
 
 private:
     // The mail route over the stand-in transport, with the account of the shared state.
@@ -365,6 +406,79 @@ void TstEnvioMensaje::fabrica()
     // The program's own gateway and port unless told otherwise.
     QCOMPARE(OpcionesEnvio().pasarela, OpcionesEnvio::kPasarelaWeb);
     QCOMPARE(OpcionesEnvio().puertoCorreo, quint16(25));
+}
+
+void TstEnvioMensaje::fabricaConModem()
+{
+    FabricaRutas fabrica(
+        {*m_smtp, m_correo, m_estado, m_dir->path(), OpcionesEnvio(), m_avisos, m_avisos});
+    QStringList apuntes;
+    fabrica.usarModem(
+        [&] { return std::make_unique<RutaApuntada>(QStringLiteral("modem"), apuntes, true); });
+    for (const auto clase :
+         {operadores::Clase::MoviStar, operadores::Clase::Airtel, operadores::Clase::AmenaPolis})
+        QVERIFY(dynamic_cast<RutaApuntada *>(fabrica.ruta(clase).get()));
+    // "Sin Compañia" is an e-mail address: it still goes by mail.
+    QVERIFY(dynamic_cast<RutaCorreo *>(fabrica.ruta(operadores::Clase::Correo).get()));
+    QVERIFY(dynamic_cast<RutaPorDestino *>(fabrica.rutaAlmacen().get()));
+}
+
+// The batch's route with a modem: each recipient by its own route, each route opened when
+// first needed, and the whole route closed when one cannot go on.
+void TstEnvioMensaje::porDestino_data()
+{
+    // Each recipient, and after a bar what its route does with it.
+    QTest::addColumn<QStringList>("destinatarios");
+    QTest::addColumn<bool>("modemSeAbre");
+    QTest::addColumn<QStringList>("aceptados");
+    QTest::addColumn<QStringList>("apuntes");
+    const QString movi = QStringLiteral("600123456@correo.movistar.net");
+    const QString air = QStringLiteral("a607123456@airtelmail.es");
+    const QString ana = QStringLiteral("ana@example.org");
+    const QString roto = QStringLiteral("rota@example.org");
+    const QString ido = QStringLiteral("600999999@correo.movistar.net");
+    QTest::newRow("numbers by the modem, mail by mail")
+        << QStringList{movi, ana, air} << true << QStringList{movi, ana, air}
+        << QStringList{"modem open",   "modem " + movi, "mail open", "mail " + ana,
+                       "modem " + air, "modem close",   "mail close"};
+    QTest::newRow("mail alone never opens the modem")
+        << QStringList{ana, roto + "|r"} << false << QStringList{ana}
+        << QStringList{"mail open", "mail " + ana, "mail " + roto, "mail close"};
+    QTest::newRow("a modem that cannot open stops the batch")
+        << QStringList{ana, movi, air} << false << QStringList{ana}
+        << QStringList{"mail open", "mail " + ana, "modem open", "mail close"};
+    QTest::newRow("a modem gone mid-batch stops it")
+        << QStringList{movi, ido + "|f", air, ana} << true << QStringList{movi}
+        << QStringList{"modem open", "modem " + movi, "modem " + ido};
+}
+
+void TstEnvioMensaje::porDestino()
+{
+    QFETCH(QStringList, destinatarios);
+    QFETCH(bool, modemSeAbre);
+    QFETCH(QStringList, aceptados);
+    QFETCH(QStringList, apuntes);
+    QStringList hechos;
+    RutaPorDestino ruta(
+        std::make_unique<RutaApuntada>(QStringLiteral("modem"), hechos, modemSeAbre),
+        std::make_unique<RutaApuntada>(QStringLiteral("mail"), hechos, true));
+    ruta.abrir();
+    QVERIFY(hechos.isEmpty());
+    QStringList tomados;
+    // As the batch goes: message after message while the route is open.
+    for (const QString &d : destinatarios) {
+        if (!ruta.abierta())
+            break;
+        TMensaje m;
+        m.setDestinatario(d.section(QLatin1Char('|'), 0, 0));
+        m.setMensaje(d.section(QLatin1Char('|'), 1));
+        if (ruta.entregar(m).aceptada)
+            tomados.append(m.destinatario);
+    }
+    ruta.cerrar();
+    QVERIFY(!ruta.abierta());
+    QCOMPARE(tomados, aceptados);
+    QCOMPARE(hechos.join(QLatin1Char('|')), apuntes.join(QLatin1Char('|')));
 }
 
 QTEST_GUILESS_MAIN(TstEnvioMensaje)

@@ -188,7 +188,13 @@ void TstSeguridad::elementoDelMenu()
     arrancar();
     QMenu *utilidades = w->findChild<QMenu *>(QStringLiteral("Utilidades1"));
     QVERIFY(utilidades);
-    QCOMPARE(utilidades->actions().last(), w->findChild<QAction *>(QStringLiteral("Seguridad1")));
+    // After "Color Fondo", and followed only by "Módem...".
+    const QList<QAction *> items = utilidades->actions();
+    const auto *seguridad = w->findChild<QAction *>(QStringLiteral("Seguridad1"));
+    QCOMPARE(items.indexOf(seguridad),
+             items.indexOf(w->findChild<QAction *>(QStringLiteral("ColorFondo1"))) + 1);
+    QCOMPARE(items.mid(items.indexOf(seguridad) + 1),
+             QList<QAction *>{w->findChild<QAction *>(QStringLiteral("Modem1"))});
     QCOMPARE(w->findChild<QAction *>(QStringLiteral("Seguridad1"))->text(),
              QStringLiteral("Conexión segura..."));
 
