@@ -12,6 +12,7 @@
 #include "shell/FormPlacement.h"
 #include "shell/Hints.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
@@ -493,6 +494,8 @@ void TstConfiguracion::disposicion()
         QCOMPARE(d->Label5->text(), QStringLiteral("Correo Electronico"));
         QCOMPARE(d->Label1->buddy(), d->Host);
         QCOMPARE(d->Bevel1->frameShadow(), QFrame::Raised);
+        // Only drawn: a screen reader must not take it for a window of its own.
+        QCOMPARE(QAccessible::queryAccessibleInterface(d->Bevel1)->role(), QAccessible::Grouping);
         QVERIFY(!(d->windowFlags() & Qt::WindowMinimizeButtonHint));
         QVERIFY(!(d->windowFlags() & Qt::WindowMaximizeButtonHint));
         QCOMPARE(d->minimumSize(), d->maximumSize());
