@@ -1,11 +1,14 @@
 // Phone book sizes against the time to load and save "nombres.txt" and to fill the phone
-// book window's grid: in a new window (fill) and again in the same one (refill). The save
-// includes flushing the file to disk. Run on demand:
+// book window's grid: in a new window (fill) and again in the same one (refill). Each save
+// follows a change of one entry, so it writes the whole file and flushes it to disk. Run on
+// demand:
 //   cmake --build build --target bench_listin && ./build/bench/bench_listin
 // With arguments it times one operation in a fresh process and prints milliseconds, for
 // bench_start to set beside plain reads and writes of the same bytes:
-//   bench_listin load FILE        one load of FILE
-//   bench_listin save FILE OUT    one load of FILE (not timed), then one save to OUT
+//   bench_listin load FILE        one load of FILE, as at start
+//   bench_listin read FILE        one load, then every entry read
+//   bench_listin save FILE        one load of FILE and a change of its last entry (not
+//                                 timed), then one save over FILE
 #include "Medir.h"
 #include "app/Programa.h"
 #include "phonebook/Listin.h"
@@ -37,19 +40,26 @@ TEntrada entradaDePrueba(int i)
 } // namespace
 
 // One load, or one save after an untimed load, in this fresh process.
-int unaOperacion(const QString &que, const QString &fichero, const QString &salida)
+int unaOperacion(const QString &que, const QString &fichero)
 {
     Listin l;
     QElapsedTimer t;
     if (que == QLatin1String("load")) {
         t.start();
         l.cargar(fichero);
-    } else if (que == QLatin1String("save") && !salida.isEmpty()) {
-        l.cargar(fichero);
+    } else if (que == QLatin1String("read")) {
         t.start();
-        l.salvar(salida);
+        l.cargar(fichero);
+        for (int n = 1; n <= l.cuenta(); ++n)
+            l.entrada(n);
+    } else if (que == QLatin1String("save")) {
+        l.cargar(fichero);
+        l.cambiar(l.cuenta(), TEntrada::crear(QStringLiteral("Cambiada"), QStringLiteral("7"),
+                                              QString()));
+        t.start();
+        l.salvar(fichero);
     } else {
-        std::fprintf(stderr, "usage: bench_listin [load FILE | save FILE OUT]\n");
+        std::fprintf(stderr, "usage: bench_listin [load FILE | read FILE | save FILE]\n");
         return 2;
     }
     const double ms = t.nsecsElapsed() / 1e6;
@@ -60,8 +70,7 @@ int unaOperacion(const QString &que, const QString &fichero, const QString &sali
 int main(int argc, char **argv)
 {
     if (argc >= 3)
-        return unaOperacion(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]),
-                            argc >= 4 ? QString::fromLocal8Bit(argv[3]) : QString());
+        return unaOperacion(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]));
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -82,7 +91,11 @@ int main(int argc, char **argv)
             origen.anadir(entradaDePrueba(i));
         origen.salvar(ruta);
 
-        const double guardar = medir([] {}, [&] { origen.salvar(ruta); });
+        // A change before each save, so that each one writes.
+        int cambio = 0;
+        const double guardar =
+            medir([&] { origen.cambiar(1, entradaDePrueba(n + ++cambio)); },
+                  [&] { origen.salvar(ruta); });
         Listin cargada;
         const double cargar = medir([&] { cargada = Listin(); }, [&] { cargada.cargar(ruta); });
         if (cargada.cuenta() != n)

@@ -1,60 +1,50 @@
-// Whole-process figures of the program, each beside a reference measured in the same run:
-//  - start to main window shown, resident memory, close request to exit: Pulsara with no
-//    phone book and with a large one, against a bare Qt window (bench_bare);
-//  - "Listín" clicked to window shown, and the memory still held after it closes: with the
-//    large phone book against the same with none;
-//  - one load and one save in a fresh process (bench_listin load/save) against dd reading
-//    the same file and dd writing it with fsync.
-// Medians of the runs; the programs take turns in each run.
+// Whole-process figures of the program, each paired run by run with a reference measured in
+// the same run, the programs taking turns in an order that rotates from run to run:
+//  - start to main window shown, resident memory, close request to exit: the program with
+//    no data, with a phone book of a million entries as it writes them, and with the same
+//    entries holding an earlier version's leftovers after their texts, against a bare Qt
+//    main window with one line edit (bench_bare); the file with leftovers must still hold
+//    its bytes and time after every close;
+//  - "Listin" clicked to window shown: with the large phone book against none;
+//  - the stored-messages window opened from its menu item and closed again, with 100,000
+//    stored messages (as the program writes them, and with leftovers) against 3, and the
+//    memory it takes while open, after it closed and at the peak;
+//  - one load, one read of every entry and one save after a change, each in a fresh
+//    process (bench_listin), against dd reading the same file and dd writing it with fsync.
+// Each line gives the medians of the figure and of its reference and the min, median and
+// max of their ratios taken run by run.
 //
-// Needs an X display without a window manager, so that nothing stands between the programs
-// and the server:  xvfb-run -a -s "-screen 0 1280x1024x24" ./build/bench/bench_start
-// Options: --runs N (15), --entries N (100000), --pulsara PATH, --bare PATH, --listin PATH
-// (another build of the same programs), --other PATH (a second build of the program, its
-// windows measured in the same runs, for figures before and after a change), --windows-only
-// (no load and save), --click-y N (where "Listín" lies in the main window, from its top;
-// 192 by default).
+// Needs an X display with a window manager (openbox), as a user's desktop has:
+//   xvfb-run -a -s "-screen 0 1280x1024x24" sh -c 'openbox & sleep 1; ./build/bench/bench_start'
+// Options: --runs N (9), --entries N (1000000), --messages N (100000), --pulsara PATH,
+// --bare PATH, --listin PATH (another build of the same programs), --windows-only (no load
+// and save), --click-y N (where "Listin" lies in the main window, from its top).
+#include "Pares.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <map>
+#include <functional>
 #include <poll.h>
 #include <signal.h>
-#include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
-#include <vector>
+
+using pares::ahora;
+using pares::morir;
 
 namespace
 {
 
-double ahora()
-{
-    using namespace std::chrono;
-    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
-}
-
-[[noreturn]] void morir(const std::string &texto)
-{
-    std::fprintf(stderr, "bench_start: %s\n", texto.c_str());
-    std::exit(1);
-}
-
 struct X {
     Display *dpy = nullptr;
     Window raiz = 0;
-    Atom protocolos, borrar, nombreNet, utf8;
+    Atom protocolos, borrar, nombreNet, utf8, wmCheck;
 };
 X x;
 
@@ -137,7 +127,8 @@ void reposo()
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
 }
 
-double memoriaMiB(pid_t pid)
+// A line of /proc/PID/status in MiB: VmRSS, the memory in use, or VmHWM, its peak so far.
+double memoriaMiB(pid_t pid, const char *campo = "VmRSS")
 {
     const std::string ruta = "/proc/" + std::to_string(pid) + "/status";
     FILE *f = std::fopen(ruta.c_str(), "r");
@@ -146,7 +137,8 @@ double memoriaMiB(pid_t pid)
     char linea[256];
     double kb = -1;
     while (std::fgets(linea, sizeof linea, f))
-        if (std::sscanf(linea, "VmRSS: %lf", &kb) == 1)
+        if (std::strncmp(linea, campo, std::strlen(campo)) == 0 &&
+            std::sscanf(linea + std::strlen(campo), ": %lf", &kb) == 1)
             break;
     std::fclose(f);
     return kb / 1024.0;
@@ -162,8 +154,7 @@ std::vector<char *> lineaDeOrdenes(const std::string &exe, const std::vector<std
     return argv;
 }
 
-pid_t lanzar(const std::string &exe, const std::string &carpeta,
-             const std::vector<std::string> &args = {})
+pid_t lanzar(const std::string &exe, const std::string &carpeta)
 {
     const pid_t pid = fork();
     if (pid < 0)
@@ -174,28 +165,71 @@ pid_t lanzar(const std::string &exe, const std::string &carpeta,
         setenv("HOME", (carpeta + "/home").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (carpeta + "/home/.config").c_str(), 1);
         setenv("XDG_RUNTIME_DIR", (carpeta + "/home").c_str(), 1);
-        std::vector<char *> argv = lineaDeOrdenes(exe, args);
+        std::vector<char *> argv = lineaDeOrdenes(exe, {});
         execv(exe.c_str(), argv.data());
         _exit(127);
     }
     return pid;
 }
 
-double median(std::vector<double> v)
+pares::Cifras cifras;
+
+void matar(pid_t pid, const std::string &porque)
 {
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    morir(porque);
 }
 
-std::map<std::string, std::vector<double>> cifras;
+// Waits until the window is unmapped or destroyed.
+void esperarCierre(Window w)
+{
+    XEvent ev;
+    while (siguiente(ev, ahora() + 20000))
+        if ((ev.type == UnmapNotify && ev.xunmap.window == w) ||
+            (ev.type == DestroyNotify && ev.xdestroywindow.window == w))
+            return;
+}
 
-// One program from start to exit. With a click point, the phone book window is opened
-// from it and closed again before the program is asked to close.
+void tecla(KeySym k, bool abajo)
+{
+    XTestFakeKeyEvent(x.dpy, XKeysymToKeycode(x.dpy, k), abajo ? True : False, CurrentTime);
+    XFlush(x.dpy);
+}
+
+// Does what opens a window and waits for it: how long it took and the memory it added.
+Window abrirVentana(pid_t pid, const std::string &clave, const char *titulo, double antes,
+                    const std::function<void()> &pulsar)
+{
+    XSync(x.dpy, False);
+    const double c0 = ahora();
+    pulsar();
+    const Window v = esperarMapa(titulo, c0 + 20000);
+    const double c1 = ahora();
+    if (!v)
+        matar(pid, clave + ": the window \"" + titulo + "\" did not open");
+    cifras.poner(clave + " open", c1 - c0);
+    reposo();
+    cifras.poner(clave + " rss open", memoriaMiB(pid) - antes);
+    return v;
+}
+
+// Asks the window to close and waits until it went; the milliseconds that took.
+double cerrarVentana(Window v)
+{
+    XSelectInput(x.dpy, v, StructureNotifyMask);
+    const double c0 = ahora();
+    mensaje(v, x.borrar, 0, 0);
+    esperarCierre(v);
+    return ahora() - c0;
+}
+
+// What to do in the main window between its start and its close.
+enum class Que { Nada, Listin, Almacen };
+
+// One program from start to exit.
 void unaVentana(const std::string &clave, const std::string &exe, const std::string &carpeta,
-                const std::string &nombre, int clicX = -1, int clicY = -1)
+                const std::string &nombre, Que que = Que::Nada, int clicX = -1, int clicY = -1)
 {
     std::system(("rm -rf '" + carpeta + "/home' && mkdir -p '" + carpeta +
                  "/home/.config' && chmod 700 '" + carpeta + "/home'")
@@ -205,121 +239,112 @@ void unaVentana(const std::string &clave, const std::string &exe, const std::str
     const pid_t pid = lanzar(exe, carpeta);
     const Window w = esperarMapa(nombre, t0 + 20000);
     const double t1 = ahora();
-    if (!w) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-        morir(clave + ": no window \"" + nombre + "\"");
-    }
-    cifras[clave + " start"].push_back(t1 - t0);
+    if (!w)
+        matar(pid, clave + ": no window \"" + nombre + "\"");
+    cifras.poner(clave + " start", t1 - t0);
     reposo();
-    cifras[clave + " rss"].push_back(memoriaMiB(pid));
+    cifras.poner(clave + " rss", memoriaMiB(pid));
 
-    if (clicX >= 0) {
-        const double antes = memoriaMiB(pid);
+    const double antes = memoriaMiB(pid);
+    if (que == Que::Listin) {
         int rx, ry;
         Window hijo;
         XTranslateCoordinates(x.dpy, w, x.raiz, clicX, clicY, &rx, &ry, &hijo);
         XTestFakeMotionEvent(x.dpy, -1, rx, ry, CurrentTime);
-        XSync(x.dpy, False);
-        const double c0 = ahora();
-        XTestFakeButtonEvent(x.dpy, 1, True, CurrentTime);
-        XTestFakeButtonEvent(x.dpy, 1, False, CurrentTime);
-        XFlush(x.dpy);
-        const Window lista = esperarMapa("Listín telefonico", c0 + 20000);
-        const double c1 = ahora();
-        if (!lista) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-            morir(clave + ": the phone book window did not open");
-        }
-        cifras[clave + " listin"].push_back(c1 - c0);
+        const Window lista = abrirVentana(pid, clave, "Listín telefonico", antes, [] {
+            XTestFakeButtonEvent(x.dpy, 1, True, CurrentTime);
+            XTestFakeButtonEvent(x.dpy, 1, False, CurrentTime);
+            XFlush(x.dpy);
+        });
+        cerrarVentana(lista);
         reposo();
-        cifras[clave + " listin rss open"].push_back(memoriaMiB(pid) - antes);
-        XSelectInput(x.dpy, lista, StructureNotifyMask);
-        mensaje(lista, x.borrar, 0, 0);
-        XEvent ev;
-        while (siguiente(ev, ahora() + 10000))
-            if ((ev.type == UnmapNotify && ev.xunmap.window == lista) ||
-                (ev.type == DestroyNotify && ev.xdestroywindow.window == lista))
-                break;
+    } else if (que == Que::Almacen) {
+        const double picoAntes = memoriaMiB(pid, "VmHWM");
+        // "Editar/Borrar Mensajes Almacenados", the last item of the menu "&Mensaje".
+        tecla(XK_Alt_L, true);
+        tecla(XK_m, true);
+        tecla(XK_m, false);
+        tecla(XK_Alt_L, false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        tecla(XK_Up, true);
+        tecla(XK_Up, false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const Window v = abrirVentana(pid, clave, "Mensajes Almacenados", antes, [] {
+            tecla(XK_Return, true);
+            tecla(XK_Return, false);
+        });
+        cifras.poner(clave + " close", cerrarVentana(v));
         reposo();
-        cifras[clave + " listin rss kept"].push_back(memoriaMiB(pid) - antes);
+        cifras.poner(clave + " rss kept", memoriaMiB(pid) - antes);
+        cifras.poner(clave + " peak", std::max(0.0, memoriaMiB(pid, "VmHWM") - picoAntes));
     }
 
     const double c0 = ahora();
     mensaje(w, x.borrar, 0, 0);
     int estado = 0;
     while (waitpid(pid, &estado, WNOHANG) == 0) {
-        if (ahora() - c0 > 20000) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-            morir(clave + ": did not exit");
-        }
+        if (ahora() - c0 > 20000)
+            matar(pid, clave + ": did not exit");
         XEvent ev;
         while (XPending(x.dpy))
             XNextEvent(x.dpy, &ev);
         usleep(200);
     }
-    cifras[clave + " close"].push_back(ahora() - c0);
+    cifras.poner(clave + " exit", ahora() - c0);
 }
 
-// A whole process, timed from fork to exit; its first output line.
-double proceso(const std::string &exe, const std::vector<std::string> &args, std::string *salida)
+void escribir(const std::string &ruta, const std::string &datos)
 {
-    int tubo[2];
-    if (pipe(tubo) != 0)
-        morir("pipe");
-    const double t0 = ahora();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(tubo[1], 1);
-        const int nulo = open("/dev/null", O_WRONLY);
-        dup2(nulo, 2);
-        close(tubo[0]);
-        std::vector<char *> argv = lineaDeOrdenes(exe, args);
-        execvp(exe.c_str(), argv.data());
-        _exit(127);
-    }
-    close(tubo[1]);
-    std::string texto;
-    char buf[256];
-    ssize_t n;
-    while ((n = read(tubo[0], buf, sizeof buf)) > 0)
-        texto.append(buf, size_t(n));
-    close(tubo[0]);
-    int estado = 0;
-    waitpid(pid, &estado, 0);
-    const double t = ahora() - t0;
-    if (!WIFEXITED(estado) || WEXITSTATUS(estado) != 0)
-        morir(exe + " failed");
-    if (salida)
-        *salida = texto;
-    return t;
+    FILE *f = std::fopen(ruta.c_str(), "wb");
+    if (!f || std::fwrite(datos.data(), 1, datos.size(), f) != datos.size() || std::fclose(f))
+        morir("cannot write " + ruta);
 }
 
-// The phone book file of n entries, as the program writes it.
-void escribirListin(const std::string &ruta, int n)
+// A field of a record: its length byte and text, cut to its capacity; with leftovers, the
+// letters an earlier version left after the text up to the field's end.
+void ponerCampo(char *campo, int capacidad, const char *texto, bool conRelleno, int semilla)
+{
+    const int largo = std::min(int(std::strlen(texto)), capacidad);
+    campo[0] = char(largo);
+    std::memcpy(campo + 1, texto, size_t(largo));
+    for (int k = 1 + largo; conRelleno && k <= capacidad; ++k)
+        campo[k] = char('a' + (semilla + k) % 26);
+}
+
+// The phone book file of n entries, as the program writes it or with leftovers.
+void escribirListin(const std::string &ruta, int n, bool conRelleno)
 {
     std::string datos;
     datos.reserve(size_t(n) * 153);
     for (int i = 0; i < n; ++i) {
         char reg[153] = {};
         char texto[64];
-        auto campo = [&](int at, const char *t) {
-            const size_t largo = std::strlen(t);
-            reg[at] = char(largo);
-            std::memcpy(reg + at + 1, t, largo);
-        };
-        std::snprintf(texto, sizeof texto, "Persona n\xfamero %06d", i);
+        auto campo = [&](int at, const char *t) { ponerCampo(reg + at, 50, t, conRelleno, i); };
+        std::snprintf(texto, sizeof texto, "Persona n\xfamero %07d", i);
         campo(0, texto);
         std::snprintf(texto, sizeof texto, "6%08d", i);
         campo(51, texto);
         campo(102, i % 3 == 0 ? "MoviStar" : "Sin Compa\xf1ia");
         datos.append(reg, 153);
     }
-    FILE *f = std::fopen(ruta.c_str(), "wb");
-    if (!f || std::fwrite(datos.data(), 1, datos.size(), f) != datos.size() || std::fclose(f))
-        morir("cannot write " + ruta);
+    escribir(ruta, datos);
+}
+
+// The store of n messages, as the program writes it or with leftovers.
+void escribirAlmacen(const std::string &ruta, int n, bool conRelleno)
+{
+    std::string datos;
+    datos.reserve(size_t(n) * 212);
+    for (int i = 0; i < n; ++i) {
+        char reg[212] = {};
+        char texto[200];
+        std::snprintf(texto, sizeof texto, "d%d@example.org", i);
+        ponerCampo(reg, 50, texto, conRelleno, i);
+        std::snprintf(texto, sizeof texto, "Mensaje %d %s", i, std::string(140, 'x').c_str());
+        ponerCampo(reg + 51, 160, texto, conRelleno, i);
+        datos.append(reg, 212);
+    }
+    escribir(ruta, datos);
 }
 
 // The programs are started from folders of their own: every path given must be absolute.
@@ -340,18 +365,41 @@ std::string junto(const char *nombre)
     return yo.substr(0, yo.rfind('/')) + "/" + nombre;
 }
 
+// Size and time of the last change: whether a file was written.
+std::pair<off_t, long long> huella(const std::string &ruta)
+{
+    struct stat st;
+    if (stat(ruta.c_str(), &st) != 0)
+        return {-1, 0};
+    return {st.st_size, (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec};
+}
+
+bool hayGestorDeVentanas()
+{
+    Atom tipo;
+    int formato;
+    unsigned long n, resto;
+    unsigned char *datos = nullptr;
+    const bool hay = XGetWindowProperty(x.dpy, x.raiz, x.wmCheck, 0, 1, False, XA_WINDOW, &tipo,
+                                        &formato, &n, &resto, &datos) == Success &&
+                     datos && n == 1;
+    if (datos)
+        XFree(datos);
+    return hay;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    int runs = 15;
-    int entradas = 100000;
+    int runs = 9;
+    int entradas = 1000000;
+    int mensajes = 100000;
     std::string pulsara = PULSARA_EXE;
     std::string bare = junto("bench_bare");
     std::string listin = junto("bench_listin");
-    std::string otra;
     bool soloVentanas = false;
-    int clicX = 32 + 44, clicY = -1;
+    int clicX = 32 + 44, clicY = 160 + 12 + 20;
     for (int i = 1; i < argc; i += 2) {
         const std::string o = argv[i];
         if (o == "--windows-only") {
@@ -365,14 +413,14 @@ int main(int argc, char **argv)
             runs = std::atoi(argv[i + 1]);
         else if (o == "--entries")
             entradas = std::atoi(argv[i + 1]);
+        else if (o == "--messages")
+            mensajes = std::atoi(argv[i + 1]);
         else if (o == "--pulsara")
             pulsara = absoluta(argv[i + 1]);
         else if (o == "--bare")
             bare = absoluta(argv[i + 1]);
         else if (o == "--listin")
             listin = absoluta(argv[i + 1]);
-        else if (o == "--other")
-            otra = absoluta(argv[i + 1]);
         else if (o == "--click-y")
             clicY = std::atoi(argv[i + 1]);
         else
@@ -388,101 +436,128 @@ int main(int argc, char **argv)
     x.borrar = XInternAtom(x.dpy, "WM_DELETE_WINDOW", False);
     x.nombreNet = XInternAtom(x.dpy, "_NET_WM_NAME", False);
     x.utf8 = XInternAtom(x.dpy, "UTF8_STRING", False);
+    x.wmCheck = XInternAtom(x.dpy, "_NET_SUPPORTING_WM_CHECK", False);
+    if (!hayGestorDeVentanas())
+        morir("no window manager: start openbox on the display first");
     XSelectInput(x.dpy, x.raiz, SubstructureNotifyMask);
 
     char plantilla[] = "/tmp/bench_start.XXXXXX";
     if (!mkdtemp(plantilla))
         morir("mkdtemp");
     const std::string base = plantilla;
-    const std::string vacia = base + "/vacia", llena = base + "/llena", ref = base + "/bare";
-    std::system(("mkdir -p '" + vacia + "' '" + llena + "' '" + ref + "'").c_str());
-    const std::string fichero = llena + "/nombres.txt";
-    escribirListin(fichero, entradas);
+    const std::string vacia = base + "/vacia", llena = base + "/llena",
+                      antigua = base + "/antigua", ref = base + "/bare", pocos = base + "/pocos",
+                      muchos = base + "/muchos", muchosAntiguos = base + "/muchos-antiguos";
+    for (const std::string &c : {vacia, llena, antigua, ref, pocos, muchos, muchosAntiguos})
+        std::system(("mkdir -p '" + c + "'").c_str());
+    escribirListin(llena + "/nombres.txt", entradas, false);
+    escribirListin(antigua + "/nombres.txt", entradas, true);
+    escribirAlmacen(pocos + "/almacen.txt", 3, false);
+    escribirAlmacen(muchos + "/almacen.txt", mensajes, false);
+    escribirAlmacen(muchosAntiguos + "/almacen.txt", mensajes, true);
+    // Files nobody changes must keep their bytes and time through every run.
+    const std::vector<std::string> intactos = {antigua + "/nombres.txt", llena + "/nombres.txt",
+                                               muchos + "/almacen.txt",
+                                               muchosAntiguos + "/almacen.txt"};
+    std::vector<std::pair<off_t, long long>> huellas;
+    for (const std::string &f : intactos)
+        huellas.push_back(huella(f));
 
-    // Where "Listín" lies: about its centre, in the client area below the menu bar.
-    if (clicY < 0)
-        clicY = 160 + 12 + 20;
+    const std::string titulo = "Pulsara V4.5";
+    const std::vector<std::function<void()>> ventanas = {
+        [&] { unaVentana("bare", bare, ref, "bench_bare"); },
+        [&] { unaVentana("empty", pulsara, vacia, titulo, Que::Listin, clicX, clicY); },
+        [&] { unaVentana("full", pulsara, llena, titulo, Que::Listin, clicX, clicY); },
+        [&] { unaVentana("old", pulsara, antigua, titulo); },
+        [&] { unaVentana("alm3", pulsara, pocos, titulo, Que::Almacen); },
+        [&] { unaVentana("almN", pulsara, muchos, titulo, Que::Almacen); },
+        [&] { unaVentana("almN old", pulsara, muchosAntiguos, titulo, Que::Almacen); },
+    };
+    const std::string fichero = llena + "/nombres.txt";
+    const std::string copia = base + "/copia.txt";
+    const auto leer = [&](const std::string &clave, const std::vector<std::string> &args) {
+        std::string s;
+        pares::proceso(listin, args, &s);
+        cifras.poner(clave, std::atof(s.c_str()));
+    };
+    // The two writes with fsync each start from a disk with nothing else left to write.
+    const std::vector<std::function<void()>> ficheros = {
+        [&] { leer("load", {"load", fichero}); },
+        [&] { leer("read", {"read", fichero}); },
+        [&] {
+            cifras.poner("dd read", pares::proceso("dd", {"if=" + fichero, "of=/dev/null", "bs=1M"}));
+        },
+        [&] {
+            for (const std::string &origen : {fichero, antigua + "/nombres.txt"}) {
+                std::system(("cp '" + origen + "' '" + copia + "'").c_str());
+                sync();
+                leer(origen == fichero ? "save" : "save old", {"save", copia});
+                if (huella(copia).first != off_t(entradas) * 153)
+                    morir("the save wrote a file of the wrong size");
+            }
+        },
+        [&] {
+            unlink(copia.c_str());
+            sync();
+            cifras.poner("dd write", pares::proceso("dd", {"if=" + fichero, "of=" + copia,
+                                                           "bs=1M", "conv=fsync"}));
+        },
+    };
 
     for (int r = 0; r < runs; ++r) {
-        unaVentana("bare", bare, ref, "bench_bare");
-        unaVentana("empty", pulsara, vacia, "Pulsara V4.5", clicX, clicY);
-        unaVentana("full", pulsara, llena, "Pulsara V4.5", clicX, clicY);
-        if (!otra.empty()) {
-            unaVentana("other empty", otra, vacia, "Pulsara V4.5", clicX, clicY);
-            unaVentana("other full", otra, llena, "Pulsara V4.5", clicX, clicY);
-        }
-        if (soloVentanas) {
-            std::fprintf(stderr, "run %d of %d\n", r + 1, runs);
-            continue;
-        }
-
-        std::string s;
-        proceso(listin, {"load", fichero}, &s);
-        cifras["load"].push_back(std::atof(s.c_str()));
-        cifras["dd read"].push_back(
-            proceso("dd", {"if=" + fichero, "of=/dev/null", "bs=1M"}, nullptr));
-        // The two writes with fsync each start from a disk with nothing else left to write
-        // (the runs above saved phone books), and take turns in going first.
-        const std::string copia = base + "/copia.txt";
-        const auto guardar = [&] {
-            unlink(copia.c_str());
-            sync();
-            proceso(listin, {"save", fichero, copia}, &s);
-            cifras["save"].push_back(std::atof(s.c_str()));
-            struct stat st;
-            if (stat(copia.c_str(), &st) != 0 || st.st_size != off_t(entradas) * 153)
-                morir("the save wrote a file of the wrong size");
-        };
-        const auto copiar = [&] {
-            unlink(copia.c_str());
-            sync();
-            cifras["dd write"].push_back(
-                proceso("dd", {"if=" + fichero, "of=" + copia, "bs=1M", "conv=fsync"}, nullptr));
-        };
-        if (r % 2) {
-            guardar();
-            copiar();
-        } else {
-            copiar();
-            guardar();
-        }
+        for (size_t i = 0; i < ventanas.size(); ++i)
+            ventanas[(i + size_t(r)) % ventanas.size()]();
+        if (!soloVentanas)
+            for (size_t i = 0; i < ficheros.size(); ++i)
+                ficheros[(i + size_t(r)) % ficheros.size()]();
         unlink(copia.c_str());
         std::fprintf(stderr, "run %d of %d\n", r + 1, runs);
     }
+    std::vector<std::string> escritos;
+    for (size_t i = 0; i < intactos.size(); ++i)
+        if (huella(intactos[i]) != huellas[i])
+            escritos.push_back(intactos[i].substr(base.size() + 1));
     std::system(("rm -rf '" + base + "'").c_str());
 
-    auto m = [](const char *k) { return median(cifras[k]); };
-    std::printf("medians of %d runs, %d entries (%.1f MB)\n", runs, entradas, entradas * 153 / 1e6);
-    std::printf("%-42s %10s %12s %10s %7s\n", "what", "pulsara", "reference", "ref", "ratio");
-    auto fila = [](const char *que, double v, const char *nref, double r, const char *u) {
-        std::printf("%-42s %8.1f%s %10.1f%s %-10s %7.2f\n", que, v, u, r, u, nref,
-                    r > 0 ? v / r : 0);
-    };
-    fila("start to window shown, no phone book", m("empty start"), "bare", m("bare start"), "ms");
-    fila("start to window shown, large phone book", m("full start"), "bare", m("bare start"), "ms");
-    fila("resident memory, no phone book", m("empty rss"), "bare", m("bare rss"), "Mi");
-    fila("resident memory, large phone book", m("full rss"), "bare", m("bare rss"), "Mi");
-    fila("close request to exit, no phone book", m("empty close"), "bare", m("bare close"), "ms");
-    fila("close request to exit, large phone book", m("full close"), "bare", m("bare close"), "ms");
-    fila("\"Listin\" clicked to shown, large", m("full listin"), "empty", m("empty listin"), "ms");
-    std::printf("%-42s %8.1fMi (empty %.1fMi); while open %.1fMi (empty %.1fMi)\n",
-                "memory kept after the window closed", m("full listin rss kept"),
-                m("empty listin rss kept"), m("full listin rss open"), m("empty listin rss open"));
-    if (!otra.empty()) {
-        std::printf("the other build:\n");
-        fila("start to window shown, no phone book", m("other empty start"), "bare",
-             m("bare start"), "ms");
-        fila("start to window shown, large phone book", m("other full start"), "bare",
-             m("bare start"), "ms");
-        fila("resident memory, large phone book", m("other full rss"), "bare", m("bare rss"), "Mi");
-        fila("close request to exit, large phone book", m("other full close"), "bare",
-             m("bare close"), "ms");
-        fila("\"Listin\" clicked to shown, large", m("other full listin"), "empty",
-             m("other empty listin"), "ms");
-    }
+    std::printf("%d entries in the phone book (%.1f MB), %d stored messages (%.1f MB)\n", entradas,
+                entradas * 153 / 1e6, mensajes, mensajes * 212 / 1e6);
+    pares::cabecera(runs);
+    auto &c = cifras;
+    c.fila("start to window shown, no data", "empty start", "bare start", "bare", "ms");
+    c.fila("start to window shown, large phone book", "full start", "bare start", "bare", "ms");
+    c.fila("  the same, with leftovers", "old start", "bare start", "bare", "ms");
+    c.fila("resident memory, no data", "empty rss", "bare rss", "bare", "Mi");
+    c.fila("resident memory, large phone book", "full rss", "bare rss", "bare", "Mi");
+    c.fila("  the same, with leftovers", "old rss", "bare rss", "bare", "Mi");
+    c.fila("close request to exit, no data", "empty exit", "bare exit", "bare", "ms");
+    c.fila("close request to exit, large phone book", "full exit", "bare exit", "bare", "ms");
+    c.fila("  the same, with leftovers", "old exit", "bare exit", "bare", "ms");
+    c.fila("\"Listin\" clicked to shown, large phone book", "full open", "empty open", "no data",
+           "ms");
+    c.fila("stored messages: menu to window shown, many", "almN open", "alm3 open", "3 messages",
+           "ms");
+    c.fila("  the same, many with leftovers", "almN old open", "alm3 open", "3 messages", "ms");
+    c.fila("stored messages: close unchanged, many", "almN close", "alm3 close", "3 messages",
+           "ms");
+    c.fila("  the same, many with leftovers", "almN old close", "alm3 close", "3 messages", "ms");
+    c.fila("  close unchanged, many, against a bare exit", "almN close", "bare exit", "bare exit",
+           "ms");
+    std::printf("%-44s open %+.1f Mi (3: %+.1f), after close %+.1f Mi (3: %+.1f), new peak "
+                "%+.1f Mi (3: %+.1f)\n",
+                "stored messages, many: memory (medians)", pares::mediana(c.valores["almN rss open"]),
+                pares::mediana(c.valores["alm3 rss open"]),
+                pares::mediana(c.valores["almN rss kept"]),
+                pares::mediana(c.valores["alm3 rss kept"]), pares::mediana(c.valores["almN peak"]),
+                pares::mediana(c.valores["alm3 peak"]));
+    std::printf("%-44s %s\n", "files nobody changed, after every run",
+                escritos.empty() ? "bytes and time kept" : "WRITTEN:");
+    for (const std::string &e : escritos)
+        std::printf("  %s\n", e.c_str());
     if (soloVentanas)
         return 0;
-    fila("one load, fresh process", m("load"), "dd read", m("dd read"), "ms");
-    fila("one save, fresh process", m("save"), "dd write", m("dd write"), "ms");
+    c.fila("phone book load, fresh process", "load", "dd read", "dd read", "ms");
+    c.fila("phone book read of every entry", "read", "dd read", "dd read", "ms");
+    c.fila("phone book save after a change", "save", "dd write", "dd wr+fsync", "ms");
+    c.fila("  the same, file with leftovers", "save old", "dd write", "dd wr+fsync", "ms");
     return 0;
 }

@@ -21,10 +21,11 @@ render() {
     echo "$2"
 }
 
-# program icon, also in larger sizes for the desktop
+# program icon, also in the other sizes of the desktop's icon theme
 render pulsara icons/pulsara.png 32
-render pulsara icons/pulsara-64.png 64
-render pulsara icons/pulsara-128.png 128
+for s in 16 24 48 64 128 256; do
+    render pulsara "icons/pulsara-$s.png" "$s"
+done
 
 # tray animation: grey, green, dark blue, magenta, red, yellow
 for i in 1 2 3 4 5 6; do

@@ -9,6 +9,7 @@ int main(int argc, char *argv[])
     if (const std::optional<int> fin = pulsara::ordenes::atender(argc, argv))
         return *fin;
     QApplication app(argc, argv);
+    QGuiApplication::setDesktopFileName(QStringLiteral(PULSARA_ID));
     const pulsara::BusSesion bus;
     pulsara::Programa::prepararAplicacion();
     pulsara::Programa programa;

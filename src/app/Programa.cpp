@@ -3,7 +3,6 @@
 #include "shell/Estilo.h"
 #include "shell/TeclaIntro.h"
 #include "shell/Traducciones.h"
-#include "shell/TrayIcon.h"
 
 #include <QApplication>
 #include <QFont>
@@ -34,7 +33,8 @@ void Programa::prepararAplicacion()
     new TeclaIntro(qApp);
 }
 
-Programa::Programa(const QString &carpeta) : principal(carpeta), modulos(principal)
+Programa::Programa(const QString &carpeta, OpcionesEnvio envio)
+    : principal(carpeta, std::move(envio)), modulos(principal)
 {
     principal.setModulos(&modulos);
     principal.setListaOculta([this] {
@@ -60,7 +60,7 @@ void Programa::mostrar()
     }
     principal.show();
     // The tray icon comes right after: looking for a tray may first start a session bus.
-    QTimer::singleShot(0, principal.icono, &TrayIcon::show);
+    QTimer::singleShot(0, &principal, [this] { principal.mostrarIcono(); });
 }
 
 } // namespace pulsara

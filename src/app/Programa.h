@@ -18,7 +18,10 @@ public:
     // in Spanish, Enter pressing the focused button.
     static void prepararAplicacion();
 
-    explicit Programa(const QString &carpeta = QStringLiteral("."));
+    // The data files are looked for in the given folder; messages go where the options say
+    // (their defaults are the program's own).
+    explicit Programa(const QString &carpeta = QStringLiteral("."),
+                      OpcionesEnvio envio = OpcionesEnvio());
     ~Programa();
     // Shows the main window centred on the screen; its tray icon follows as soon as the
     // window is on its way.

@@ -120,7 +120,7 @@ void TVModulos::SMTPSuccess()
 void TVModulos::SMTPDisconnect()
 {
     // A disconnect can come while the program is shutting down.
-    if (m_principal.StatusBar)
+    if (m_principal.conBarraDeEstado())
         m_principal.setPanel(0, QStringLiteral("Desconectado"));
 }
 

@@ -40,18 +40,7 @@ public:
     // The mail connection and its outgoing mail record.
     SmtpClient SMTP;
     PostMessage postMessage;
-    static constexpr quint16 kPuertoSmtp = 25;
-    // The port mail goes to: always 25, except where a test points it at its own server.
-    quint16 puertoSmtp() const { return m_puertoPruebas ? m_puertoPruebas : kPuertoSmtp; }
-    void redirigirParaPruebas(quint16 puerto) { m_puertoPruebas = puerto; }
     bool conectado() const;
-    // The port a connection goes to: the configured one, except where a test redirects it.
-    quint16 puertoPara(quint16 configurado) const
-    {
-        return m_puertoPruebas ? m_puertoPruebas : configurado;
-    }
-    // The certificate authorities a test trusts besides the system's, as PEM.
-    QList<QByteArray> autoridadesPruebas;
     // The mail login's password, for this run.
     Contrasenas contrasenas;
 
@@ -70,7 +59,6 @@ public:
 
 private:
     QColorDialog *Color = nullptr;
-    quint16 m_puertoPruebas = 0;
     TVPrincipal &m_principal;
 };
 

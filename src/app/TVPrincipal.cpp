@@ -15,6 +15,7 @@
 #include "shell/Imagenes.h"
 #include "shell/TrayIcon.h"
 #include "store/Almacen.h"
+#include "store/Lote.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -45,8 +46,9 @@ constexpr int kAltoCliente = 217;
 
 } // namespace
 
-TVPrincipal::TVPrincipal(const QString &carpeta)
-    : m_carpeta(carpeta), m_listin(std::make_unique<Listin>()), m_color(colores::kFondoInicial)
+TVPrincipal::TVPrincipal(const QString &carpeta, OpcionesEnvio envio)
+    : m_carpeta(carpeta), m_listin(std::make_unique<Listin>()), m_color(colores::kFondoInicial),
+      m_opcionesEnvio(std::move(envio))
 {
     // The phone book file is read while the controls are made; the start-up handler takes
     // the list, and the error if there was one, where it reads the phone book.
@@ -315,6 +317,7 @@ void TVPrincipal::FormCreate()
 
 void TVPrincipal::contarAlmacenados()
 {
+    lote::recuperar(rutaDe(almacen::kFichero), rutaDe(almacen::kTemporal));
     const std::optional<int> cuenta = almacen::contar(rutaDe(almacen::kFichero));
     almacenados = cuenta.value_or(0);
     ponerEnvioAlmacenado(cuenta.has_value());
@@ -325,6 +328,12 @@ void TVPrincipal::ponerEnvioAlmacenado(bool activo)
     Boton3->setEnabled(activo);
     MEMA->setEnabled(activo);
     EMA->setEnabled(activo);
+}
+
+void TVPrincipal::apagarEnvioAlmacenado()
+{
+    Boton3->setEnabled(false);
+    MEMA->setEnabled(false);
 }
 
 void TVPrincipal::FormCloseQuery(bool &canClose)
@@ -383,6 +392,11 @@ void TVPrincipal::setPanel(int index, const QString &text)
 QString TVPrincipal::panel(int index) const
 {
     return (index == 0 ? m_panel0 : m_panel1)->text();
+}
+
+void TVPrincipal::mostrarIcono()
+{
+    icono->show();
 }
 
 void TVPrincipal::setColor(qint32 valor)

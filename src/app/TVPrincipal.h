@@ -1,7 +1,12 @@
 #pragma once
 
 #include "core/Estado.h"
+#include "envio/AvisosEnvio.h"
+#include "envio/EnvioMensaje.h"
+#include "envio/FabricaRutas.h"
+#include "phonebook/PrincipalListin.h"
 #include "platform/SmtpClient.h"
+#include "store/PrincipalAlmacen.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -34,14 +39,22 @@ class TVLista;
 class TVModulos;
 
 // The main window: the toolbar, the compose panel, the status bar and the menus. It owns
-// the state the program shares and every command.
-class TVPrincipal : public QMainWindow
+// the state the program shares and every command. Its controls are its own: the other
+// windows ask it through the small interfaces it implements, and tests find the controls by
+// their object names.
+class TVPrincipal : public QMainWindow,
+                    public PrincipalListin,
+                    public PrincipalAlmacen,
+                    private AvisosEnvio,
+                    private ClavesCorreo
 {
     Q_OBJECT
 public:
     // Builds the window and runs its creation steps. The data files are looked for in
-    // the given folder; the program passes its current folder.
-    explicit TVPrincipal(const QString &carpeta = QStringLiteral("."));
+    // the given folder; the program passes its current folder. Messages go where the
+    // options say; their defaults are the program's own.
+    explicit TVPrincipal(const QString &carpeta = QStringLiteral("."),
+                         OpcionesEnvio envio = OpcionesEnvio());
     ~TVPrincipal() override;
 
     // The data module, made after the main window, and the hidden phone book window, made
@@ -49,40 +62,9 @@ public:
     void setModulos(TVModulos *modulos);
     void setListaOculta(std::function<TVLista *()> hacer);
     TVModulos *modulos() const { return m_modulos; }
-    TVLista *listaOculta() const { return m_listaOculta ? m_listaOculta() : nullptr; }
+    TVLista *listaOculta() const override { return m_listaOculta ? m_listaOculta() : nullptr; }
 
-    QString rutaDe(const QString &fichero) const;
-
-    // Controls.
-    QToolBar *Barra1;
-    QToolButton *Boton1;
-    QToolButton *Boton2;
-    QToolButton *Boton3;
-    QToolButton *Boton5;
-    QLabel *Label2;
-    QComboBox *Combo;
-    QLabel *Label1;
-    LineEdit *Edit1;
-    QLabel *Label3;
-    MemoEdit *Memo1;
-    QPushButton *lista;
-    QPushButton *Almacenar;
-    QPushButton *Borrar;
-    QPointer<QStatusBar> StatusBar;
-    QMenuBar *Menuprincipal;
-    QAction *MEM;
-    QAction *MEMA;
-    QAction *MAM;
-    QAction *MEdicion;
-    QAction *MListin;
-    QAction *ColorFondo1;
-    QAction *Seguridad1;
-    QAction *Leame1;
-    QAction *Acercade1;
-    QMenu *Popup;
-    QAction *EMA;
-    QAction *Salir;
-    TrayIcon *icono;
+    QString rutaDe(const QString &fichero) const override;
 
     // Fields.
     quint8 de_listin = 0;
@@ -92,6 +74,12 @@ public:
 
     Estado &estado() { return m_estado; }
 
+    // What the stored-messages window asks.
+    QString correoRemitente() const override { return m_estado.correo_remitente; }
+    qint32 cuentaAlmacenados() const override { return almacenados; }
+    void ponerAlmacenados(qint32 cuenta) override { almacenados = cuenta; }
+    void apagarEnvioAlmacenado() override;
+
 signals:
     // A status bar panel took a new text.
     void panelEscrito(int index, const QString &text);
@@ -100,9 +88,13 @@ public:
     // Status bar panels: 0 on the left, 1 on the right.
     void setPanel(int index, const QString &text);
     QString panel(int index) const;
+    // The status bar is still there (it goes before the window while the program ends).
+    bool conBarraDeEstado() const { return !StatusBar.isNull(); }
+    // Shows the tray icon.
+    void mostrarIcono();
 
     // The window's background colour, as the settings file keeps it.
-    qint32 color() const { return m_color; }
+    qint32 color() const override { return m_color; }
     void setColor(qint32 valor);
 
     // Operator rules on the compose panel.
@@ -150,7 +142,8 @@ public:
     void Seguridad1Click();
 
     // Phone book: "nombres.txt" and the phone book window.
-    Listin &listin() { return *m_listin; }
+    Listin &listin() override { return *m_listin; }
+    void ponerEnComposicion(const TEntrada &entrada) override;
     void poner_lista();
     void salvar_lista();
     void listaClick();
@@ -160,20 +153,13 @@ public:
     void Boton3Click();
     void MEdicionClick();
     // Sets the three commands that send the store.
-    void ponerEnvioAlmacenado(bool activo);
+    void ponerEnvioAlmacenado(bool activo) override;
 
-    // Sending one message.
+    // Sending one message; the steps are the window-free EnvioMensaje's, over the route
+    // the factory makes for the operator.
     void Boton2Click();
-    void conectar();
-    // True when the server accepted the mail.
-    bool enviar_correo();
-    void desconectar();
-    void grabar_log();
     // The Airtel warning, before a send or a store; No asks not to see it again.
     void avisoAirtel();
-    // The AmenaPolis web gateway; tests point it at their own server.
-    static const QUrl kPasarelaWeb;
-    void redirigirPasarelaParaPruebas(const QUrl &url) { m_pasarela = url; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -181,6 +167,51 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // What a send shows.
+    void aviso(const QString &texto) override;
+    void caja(const QString &texto, const QString &titulo, Icono icono) override;
+    void panel(int indice, const QString &texto) override { setPanel(indice, texto); }
+    void animar(bool activo) override;
+    // The mail login's password.
+    std::optional<QString> clave(const QString &servidor, const QString &login,
+                                 bool recordar) override;
+    void claveRechazada(const QString &servidor, const QString &login) override;
+
+    // The routes messages go by, made once the data module is there.
+    FabricaRutas rutas();
+    EnvioMensaje envio();
+
+    // Controls.
+    QToolBar *Barra1;
+    QToolButton *Boton1;
+    QToolButton *Boton2;
+    QToolButton *Boton3;
+    QToolButton *Boton5;
+    QLabel *Label2;
+    QComboBox *Combo;
+    QLabel *Label1;
+    LineEdit *Edit1;
+    QLabel *Label3;
+    MemoEdit *Memo1;
+    QPushButton *lista;
+    QPushButton *Almacenar;
+    QPushButton *Borrar;
+    QPointer<QStatusBar> StatusBar;
+    QMenuBar *Menuprincipal;
+    QAction *MEM;
+    QAction *MEMA;
+    QAction *MAM;
+    QAction *MEdicion;
+    QAction *MListin;
+    QAction *ColorFondo1;
+    QAction *Seguridad1;
+    QAction *Leame1;
+    QAction *Acercade1;
+    QMenu *Popup;
+    QAction *EMA;
+    QAction *Salir;
+    TrayIcon *icono;
+
     void crearControles();
     void crearMenus();
     void enlazar();
@@ -214,13 +245,7 @@ private:
     bool m_enviando = false;
     // The running send is a batch of the store.
     bool m_enviandoLote = false;
-    QUrl m_pasarela;
-
-    void envioWeb();
-    void enviarPorCorreo();
-    // How conectar reaches the server, from "servidor.ini" and the password; false when the
-    // send cannot go on (a damaged file, the password prompt cancelled), already told.
-    bool ajustesConexion(SmtpClient::ConnectionSettings &ajustes, quint16 &puerto);
+    OpcionesEnvio m_opcionesEnvio;
 };
 
 } // namespace pulsara

@@ -65,7 +65,11 @@ void TVPrincipal::conf()
 
 void TVPrincipal::Boton1Click()
 {
-    auto *dialogo = new TVConfiguracion(*this);
+    auto *dialogo = new TVConfiguracion(*this, m_estado, m_color, [this](bool alCerrar) {
+        if (alCerrar)
+            conf();
+        contador();
+    });
     dialogo->exec();
 }
 

@@ -66,56 +66,67 @@ void TVPrincipal::Boton3Click()
     const QScopedValueRollback<bool> enviando(m_enviando, true);
     const QScopedValueRollback<bool> lote(m_enviandoLote, true);
     m_modulos->Timer.stop();
+    // The batch goes by the same route and steps as a single message.
+    const std::unique_ptr<Ruta> via = rutas().rutaAlmacen();
+    EnvioMensaje mensajes = this->envio();
     // However the batch ends, the rotation and the still icon come back and no connection
     // is left open.
-    const auto fin = qScopeGuard([this] {
-        if (m_modulos->conectado()) {
+    const auto fin = qScopeGuard([this, &via] {
+        if (via->abierta()) {
             try {
-                desconectar();
+                via->cerrar();
             } catch (...) {
             }
         }
         m_modulos->Timer.start();
         icono->setAnimated(false);
     });
-    conectar();
-    if (!m_modulos->conectado())
+    EnvioAlmacenados envio(ruta, rutaDe(almacen::kTemporal));
+    envio.comprobar();
+    via->abrir();
+    if (!via->abierta())
         return;
     icono->setAnimated(true);
-
-    EnvioAlmacenados envio(ruta, rutaDe(almacen::kTemporal));
-    EnvioAlmacenados::Pasos pasos;
-    pasos.conectado = [this] { return m_modulos->conectado(); };
-    pasos.enviar = [this](const TMensaje &m) {
-        m_estado.actual = m;
-        return enviar_correo();
+    // What went wrong along the way is told once, when the batch is over.
+    const auto avisar = [&] {
+        if (!envio.aviso().isEmpty())
+            boxes::notice(this, envio.aviso());
     };
-    pasos.registrar = [this](const TMensaje &m) {
+
+    EnvioAlmacenados::Pasos pasos;
+    pasos.conectado = [&via] { return via->abierta(); };
+    pasos.enviar = [this, &via, &mensajes](const TMensaje &m) {
         m_estado.actual = m;
-        grabar_log();
+        return mensajes.entregar(*via, m);
+    };
+    pasos.registrar = [this, &mensajes](const TMensaje &m) {
+        m_estado.actual = m;
+        mensajes.grabar_log(m);
     };
     pasos.esperar = [](int ms) { timing::pause(ms); };
     pasos.progreso = [this](int n, int total) {
         setPanel(1, QStringLiteral("Enviado %1 de %2").arg(n).arg(total));
     };
     pasos.saliendo = [this] { return m_estado.saliendo; };
-    pasos.cortar = [this] { m_modulos->SMTP.disconnectFromHost(); };
+    pasos.cortar = [&via] { via->cerrar(); };
 
     if (!envio.enviar(pasos)) {
         // The connection went or the user is quitting: what did not go stays stored.
         almacenados = envio.terminar(false);
+        avisar();
         return;
     }
     const int noEnviados = envio.noEnviados();
     setPanel(1, noEnviados == 0 ? QStringLiteral("Mensajes Enviados")
                                 : QStringLiteral("Mensajes no enviados: %1").arg(noEnviados));
-    desconectar();
+    via->cerrar();
     almacenados = envio.terminar(true);
     timing::pause(timing::kPauseAfterBatchMs);
     setPanel(1, QString());
     // A message stored during the wait keeps the commands on.
     if (almacenados == 0)
         ponerEnvioAlmacenado(false);
+    avisar();
 }
 
 void TVPrincipal::MEdicionClick()

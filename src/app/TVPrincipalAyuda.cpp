@@ -17,7 +17,7 @@ void TVPrincipal::Leame1Click()
 
 void TVPrincipal::Boton5Click()
 {
-    auto *acerca = new TVAcerca(*this);
+    auto *acerca = new TVAcerca(*this, m_color);
     acerca->exec();
 }
 

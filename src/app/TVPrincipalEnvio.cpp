@@ -1,15 +1,12 @@
-// Sending one message: by mail through the user's server, or to the web gateway.
+// Sending one message: the window's part. The steps are EnvioMensaje's, over the route the
+// factory makes for the operator; the window shows what they report.
 #include "app/TVPrincipal.h"
 
+#include "app/TVModulos.h"
 #include "core/Operadores.h"
 #include "core/RegistroEnvios.h"
-#include "app/TVModulos.h"
-#include "platform/Cp1252.h"
-#include "platform/Error.h"
-#include "platform/HttpPost.h"
 #include "platform/MessageBoxes.h"
 #include "platform/TextEdits.h"
-#include "platform/Timing.h"
 #include "shell/TrayIcon.h"
 
 #include <QComboBox>
@@ -30,9 +27,6 @@ struct Bandera {
 };
 
 } // namespace
-
-const QUrl
-    TVPrincipal::kPasarelaWeb(QStringLiteral("http://www.amenapolis.com/sms-cgi/sendsms.pl"));
 
 void TVPrincipal::avisoAirtel()
 {
@@ -67,128 +61,59 @@ void TVPrincipal::Boton2Click()
         return;
     }
     avisoAirtel();
-    if (operadores::clasificar(Combo->currentText()) == operadores::Clase::AmenaPolis) {
-        envioWeb();
+    const auto clase = operadores::clasificar(Combo->currentText());
+    const std::unique_ptr<Ruta> ruta = rutas().ruta(clase);
+    if (clase == operadores::Clase::AmenaPolis) {
+        // The web form takes the number and the text as they are in the boxes.
+        TMensaje mensaje;
+        mensaje.destinatario = Edit1->text();
+        mensaje.mensaje = Memo1->toPlainText();
+        envio().enviar(*ruta, mensaje);
         return;
     }
     if (!contruir())
         return;
-    enviarPorCorreo();
+    envio().enviar(*ruta, m_estado.actual);
 }
 
-void TVPrincipal::enviarPorCorreo()
+FabricaRutas TVPrincipal::rutas()
 {
-    conectar();
-    if (!m_modulos->conectado())
-        return;
-    icono->setAnimated(true);
-    bool enviado = false;
-    try {
-        enviado = enviar_correo();
-        // Only a message the server took is recorded as sent.
-        if (enviado)
-            grabar_log();
-    } catch (...) {
-        // The log failed: still close the connection and stop the animation before the
-        // error is shown.
-        try {
-            desconectar();
-        } catch (...) {
-        }
-        icono->setAnimated(false);
-        throw;
-    }
-    try {
-        desconectar();
-    } catch (...) {
-        icono->setAnimated(false);
-        throw;
-    }
-    setPanel(0, enviado ? QStringLiteral("Mensaje enviado") : QStringLiteral("Mensaje no enviado"));
-    icono->setAnimated(false);
+    return FabricaRutas({m_modulos->SMTP, m_modulos->postMessage, m_estado, m_carpeta,
+                         m_opcionesEnvio, *this, *this});
 }
 
-void TVPrincipal::envioWeb()
+EnvioMensaje TVPrincipal::envio()
 {
-    const QString numero = Edit1->text();
-    if (numero.size() != 9) {
-        boxes::notice(this, QStringLiteral("Debes de introducir el numero de telefono del movil"));
-        return;
-    }
-    QString texto = Memo1->toPlainText();
-    texto.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    const QByteArray formulario = formUrlEncode({
-        {QByteArrayLiteral("number"), cp1252::encode(numero)},
-        {QByteArrayLiteral("msg"), cp1252::encode(texto)},
-    });
-    const QUrl destino = m_pasarela.isEmpty() ? kPasarelaWeb : m_pasarela;
-    try {
-        postForm(destino, formulario, QStringLiteral("application/x-www-form-urlencoded"));
-    } catch (const pulsara::Error &) {
-        boxes::notice(this, QStringLiteral("No puedo enviar el mensaje"));
-        return;
-    }
-    boxes::notice(this, QStringLiteral("Mensaje Enviado Correctamente"));
+    return EnvioMensaje(*this, rutaDe(registro::kFichero));
 }
 
-void TVPrincipal::conectar()
+void TVPrincipal::aviso(const QString &texto)
 {
-    if (m_estado.servidor.isEmpty() || m_estado.usuario.isEmpty()) {
-        boxes::show(this, QStringLiteral("Faltan Parametros"),
-                    QStringLiteral("Información del Programa."), QMessageBox::Information);
-        return;
-    }
-    SmtpClient::ConnectionSettings ajustes;
-    quint16 puerto = 0;
-    if (!ajustesConexion(ajustes, puerto))
-        return;
-    try {
-        m_modulos->SMTP.connectToHost(m_estado.servidor, puerto, m_estado.usuario, ajustes);
-    } catch (const pulsara::Error &e) {
-        if (e.text() == SmtpClient::kNullRemoteAddress)
-            boxes::show(this, QStringLiteral("Servidor no Encontrado"),
-                        QStringLiteral("Error de programa."), QMessageBox::Critical);
-        else
-            boxes::notice(this, e.text());
-        // A refused secure step ends the send like a refused mail.
-        if (ajustes.security != SmtpClient::ConnectionSettings::Security::None ||
-            ajustes.authenticate) {
-            if (e.text() == SmtpClient::kAuthRefused)
-                m_modulos->contrasenas.rechazada(m_estado.servidor, ajustes.login);
-            setPanel(0, QStringLiteral("Mensaje no enviado"));
-        }
-        return;
-    }
-    timing::pause(timing::kPauseAfterConnectMs);
+    boxes::notice(this, texto);
 }
 
-bool TVPrincipal::enviar_correo()
+void TVPrincipal::caja(const QString &texto, const QString &titulo, Icono icono)
 {
-    PostMessage &correo = m_modulos->postMessage;
-    correo.clearLists();
-    correo.fromAddress = m_estado.correo_remitente;
-    correo.fromName = m_estado.nombre_remitente;
-    correo.toAddress = QStringList{m_estado.actual.destinatario};
-    correo.body = QStringList{m_estado.actual.mensaje};
-    try {
-        m_modulos->SMTP.send(correo);
-    } catch (const pulsara::Error &e) {
-        boxes::notice(this, e.text());
-        return false;
-    }
-    // Like the component, forget the recipients once the mail has gone.
-    correo.clearLists();
-    return true;
+    const QMessageBox::Icon qicono = icono == Icono::Error         ? QMessageBox::Critical
+                                     : icono == Icono::Informacion ? QMessageBox::Information
+                                                                   : QMessageBox::NoIcon;
+    boxes::show(this, texto, titulo, qicono);
 }
 
-void TVPrincipal::desconectar()
+void TVPrincipal::animar(bool activo)
 {
-    m_modulos->SMTP.disconnectFromHost();
+    icono->setAnimated(activo);
 }
 
-void TVPrincipal::grabar_log()
+std::optional<QString> TVPrincipal::clave(const QString &servidor, const QString &login,
+                                          bool recordar)
 {
-    registro::grabar(rutaDe(registro::kFichero), m_estado.actual, QDateTime::currentDateTime());
+    return m_modulos->contrasenas.obtener(this, m_color, servidor, login, recordar);
+}
+
+void TVPrincipal::claveRechazada(const QString &servidor, const QString &login)
+{
+    m_modulos->contrasenas.rechazada(servidor, login);
 }
 
 } // namespace pulsara

@@ -4,6 +4,7 @@
 #include "phonebook/Listin.h"
 #include "phonebook/TVLista.h"
 #include "platform/MessageBoxes.h"
+#include "platform/TextEdits.h"
 
 #include <QPointer>
 
@@ -39,6 +40,15 @@ void TVPrincipal::salvar_lista()
         return;
     }
     m_listin->salvar(rutaDe(listin::kFichero));
+}
+
+void TVPrincipal::ponerEnComposicion(const TEntrada &entrada)
+{
+    nombre_destinatario = entrada.nombre;
+    de_listin = 1;
+    Edit1->setText(entrada.destino);
+    ponerCompania(entrada.compania);
+    ComboChange();
 }
 
 void TVPrincipal::listaClick()

@@ -2,14 +2,18 @@
 
 #include "core/Mensaje.h"
 #include "platform/Cp1252.h"
+#include "platform/Durable.h"
 #include "platform/Files.h"
+#include "platform/Registros.h"
+
+#include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 #include <sys/mman.h>
 #include <unistd.h>
-#include <vector>
 
 namespace pulsara
 {
@@ -18,9 +22,6 @@ namespace
 {
 
 constexpr int kCampos[] = {0, 51, 102};
-// Records read from the file at a time while loading: a piece small enough to be read
-// into the same memory again and again.
-constexpr qint64 kRegistrosPorLectura = 420;
 // The smallest block, and the size of a huge page.
 constexpr size_t kPaso = size_t(64) << 10;
 constexpr size_t kPaginaGrande = size_t(2) << 20;
@@ -199,41 +200,71 @@ char *Bloque::crecer(size_t n)
 
 // ---------------------------------------------------------------- Listin
 
-const char *Listin::bytes(int n) const
+int Listin::cuenta() const
 {
-    return m_textos.datos() + posiciones()[n - 1];
+    if (m_enOrden)
+        return int(m_fichero->registros());
+    return int(m_referencias.usado() / sizeof(Referencia));
+}
+
+Listin::Campos Listin::campos(int n) const
+{
+    Campos c;
+    const Referencia ref = m_enOrden ? Referencia(n - 1) : referencias()[n - 1];
+    if (ref & kEnMemoria) {
+        const char *e = m_textos.datos() + (ref & ~kEnMemoria);
+        const char *texto = e + 3;
+        for (int i = 0; i < 3; ++i) {
+            c.texto[i] = texto;
+            c.largo[i] = uchar(e[i]);
+            texto += c.largo[i];
+        }
+    } else {
+        const char *r = m_fichero->registro(qint64(ref));
+        for (int i = 0; i < 3; ++i) {
+            c.texto[i] = r + kCampos[i] + 1;
+            c.largo[i] = largoDe(r + kCampos[i]);
+        }
+    }
+    return c;
 }
 
 TEntrada Listin::entrada(int n) const
 {
-    const char *e = bytes(n);
-    const char *texto = e + 3;
-    TEntrada t;
-    t.nombre = cp1252::decode(texto, uchar(e[0]));
-    texto += uchar(e[0]);
-    t.destino = cp1252::decode(texto, uchar(e[1]));
-    texto += uchar(e[1]);
-    t.compania = cp1252::decode(texto, uchar(e[2]));
-    return t;
+    const Campos c = campos(n);
+    return TEntrada{cp1252::decode(c.texto[0], c.largo[0]), cp1252::decode(c.texto[1], c.largo[1]),
+                    cp1252::decode(c.texto[2], c.largo[2])};
 }
 
 QString Listin::nombre(int n) const
 {
-    const char *e = bytes(n);
-    return cp1252::decode(e + 3, uchar(e[0]));
+    const Campos c = campos(n);
+    return cp1252::decode(c.texto[0], c.largo[0]);
 }
 
 QString Listin::compania(int n) const
 {
-    const char *e = bytes(n);
-    return cp1252::decode(e + 3 + uchar(e[0]) + uchar(e[1]), uchar(e[2]));
+    const Campos c = campos(n);
+    return cp1252::decode(c.texto[2], c.largo[2]);
 }
 
-Listin::Posicion Listin::guardar(const QByteArray campos[3])
+void Listin::indexar()
+{
+    if (!m_enOrden)
+        return;
+    const int total = cuenta();
+    m_referencias.reservar(size_t(total) * sizeof(Referencia));
+    auto *refs = reinterpret_cast<Referencia *>(m_referencias.crecer(size_t(total) * sizeof(Referencia)));
+    for (int i = 0; i < total; ++i)
+        refs[i] = Referencia(i);
+    m_enOrden = false;
+}
+
+Listin::Referencia Listin::guardar(const QByteArray campos[3])
 {
     const size_t largo = 3 + size_t(campos[0].size() + campos[1].size() + campos[2].size());
     const size_t p = m_textos.usado();
-    if (p + largo > UINT32_MAX)
+    if (p + largo > kEnMemoria)
         throw std::bad_alloc();
     char *d = m_textos.crecer(largo);
     for (int i = 0; i < 3; ++i)
@@ -243,17 +274,19 @@ Listin::Posicion Listin::guardar(const QByteArray campos[3])
         std::memcpy(d, campos[i].constData(), size_t(campos[i].size()));
         d += campos[i].size();
     }
-    return Posicion(p);
+    return Referencia(p) | kEnMemoria;
 }
 
-void Listin::colocar(int n, Posicion p)
+void Listin::colocar(int n, Referencia p)
 {
     // Entry n goes in before the one that is now entry n.
+    indexar();
     const int total = cuenta();
-    m_posiciones.crecer(sizeof(Posicion));
-    Posicion *pos = posiciones();
-    std::memmove(pos + n, pos + n - 1, size_t(total - (n - 1)) * sizeof(Posicion));
-    pos[n - 1] = p;
+    m_referencias.crecer(sizeof(Referencia));
+    Referencia *refs = referencias();
+    std::memmove(refs + n, refs + n - 1, size_t(total - (n - 1)) * sizeof(Referencia));
+    refs[n - 1] = p;
+    m_cambiada = true;
 }
 
 void Listin::anadir(const TEntrada &entrada)
@@ -270,8 +303,8 @@ void Listin::insertar_entrada(const TEntrada &entrada)
     const int total = cuenta();
     int n = 1;
     for (; n <= total; ++n) {
-        const char *e = bytes(n);
-        if (compararBytes(clave.constData(), int(clave.size()), e + 3, uchar(e[0])) <= 0)
+        const Campos c = campos(n);
+        if (compararBytes(clave.constData(), int(clave.size()), c.texto[0], c.largo[0]) <= 0)
             break;
     }
     const QByteArray campos[3] = {clave, bytesDeCampo(nueva.destino), bytesDeCampo(nueva.compania)};
@@ -280,19 +313,30 @@ void Listin::insertar_entrada(const TEntrada &entrada)
 
 void Listin::cambiar(int n, const TEntrada &entrada)
 {
-    // The new texts go to the end of the block; the few bytes of the old ones stay unused.
-    const QByteArray campos[3] = {bytesDeCampo(entrada.nombre), bytesDeCampo(entrada.destino),
+    const QByteArray nuevos[3] = {bytesDeCampo(entrada.nombre), bytesDeCampo(entrada.destino),
                                   bytesDeCampo(entrada.compania)};
-    const Posicion p = guardar(campos);
-    posiciones()[n - 1] = p;
+    const Campos c = campos(n);
+    bool igual = true;
+    for (int i = 0; i < 3 && igual; ++i)
+        igual = c.largo[i] == nuevos[i].size() &&
+                std::memcmp(c.texto[i], nuevos[i].constData(), size_t(c.largo[i])) == 0;
+    if (igual)
+        return;
+    // The new texts go to the end of the block; the few bytes of old ones stay unused.
+    const Referencia p = guardar(nuevos);
+    indexar();
+    referencias()[n - 1] = p;
+    m_cambiada = true;
 }
 
 void Listin::borrar(int n)
 {
+    indexar();
     const int total = cuenta();
-    Posicion *pos = posiciones();
-    std::memmove(pos + n - 1, pos + n, size_t(total - n) * sizeof(Posicion));
-    m_posiciones.recortar(size_t(total - 1) * sizeof(Posicion));
+    Referencia *refs = referencias();
+    std::memmove(refs + n - 1, refs + n, size_t(total - n) * sizeof(Referencia));
+    m_referencias.recortar(size_t(total - 1) * sizeof(Referencia));
+    m_cambiada = true;
 }
 
 int Listin::buscarNombre(const QString &nombre) const
@@ -303,9 +347,9 @@ int Listin::buscarNombre(const QString &nombre) const
     const QByteArray clave = cp1252::encode(nombre);
     const int total = cuenta();
     for (int n = 1; n <= total; ++n) {
-        const char *e = bytes(n);
-        if (uchar(e[0]) == clave.size() &&
-            std::memcmp(e + 3, clave.constData(), size_t(clave.size())) == 0)
+        const Campos c = campos(n);
+        if (c.largo[0] == clave.size() &&
+            std::memcmp(c.texto[0], clave.constData(), size_t(clave.size())) == 0)
             return n;
     }
     return 0;
@@ -313,88 +357,123 @@ int Listin::buscarNombre(const QString &nombre) const
 
 void Listin::cargar(const QString &ruta)
 {
-    if (!fileExists(ruta))
+    if (durable::missing(ruta))
         return;
+    std::shared_ptr<FicheroDeRegistros> fichero;
     try {
         // Opened for reading and writing, so a file the program could not save back fails
         // here.
-        RawFile f(ruta, RawFile::Mode::ReadWrite);
-        const qint64 tam = f.size();
-        const qint64 enteros = tam / listin::kTamRegistro;
-        // Room for the worst case: only the pages the texts fill are ever touched.
-        m_posiciones.reservar(size_t(cuenta() + enteros) * sizeof(Posicion));
-        m_textos.reservar(m_textos.usado() + size_t(enteros) * listin::kTamRegistro);
-        for (qint64 hechos = 0; hechos < enteros;) {
-            const qint64 registros = std::min(enteros - hechos, kRegistrosPorLectura);
-            const QByteArray trozo = f.read(registros * listin::kTamRegistro);
-            for (qint64 i = 0; i < registros; ++i) {
-                const char *r = trozo.constData() + i * listin::kTamRegistro;
-                const int largos[3] = {largoDe(r + kCampos[0]), largoDe(r + kCampos[1]),
-                                       largoDe(r + kCampos[2])};
-                const size_t p = m_textos.usado();
-                if (p + 153 > UINT32_MAX)
-                    throw std::bad_alloc();
-                char *d = m_textos.crecer(3 + size_t(largos[0] + largos[1] + largos[2]));
-                char *texto = d + 3;
-                for (int c = 0; c < 3; ++c) {
-                    d[c] = char(largos[c]);
-                    std::memcpy(texto, r + kCampos[c] + 1, size_t(largos[c]));
-                    texto += largos[c];
-                }
-                *reinterpret_cast<Posicion *>(m_posiciones.crecer(sizeof(Posicion))) = Posicion(p);
-                ++m_leidas;
-            }
-            hechos += registros;
-        }
-        // A piece of a record at the end makes this read fail with "Read beyond end of
-        // file" once the whole records before it are in the list.
-        if (tam % listin::kTamRegistro)
-            f.read(listin::kTamRegistro);
-        f.close();
+        fichero = std::make_shared<FicheroDeRegistros>(ruta, listin::kTamRegistro);
     } catch (...) {
         m_ilegible = true;
         throw;
     }
+    const qint64 registros = fichero->registros();
+    if (registros > qint64(INT32_MAX) - cuenta())
+        throw std::bad_alloc();
+    if (!m_fichero && cuenta() == 0) {
+        // The usual case: the list is the file.
+        m_fichero = fichero;
+        m_enOrden = true;
+    } else if (!m_fichero) {
+        // After entries of its own: they stay first, the file's records follow.
+        m_fichero = fichero;
+        m_referencias.reservar(m_referencias.usado() + size_t(registros) * sizeof(Referencia));
+        for (qint64 i = 0; i < registros; ++i)
+            *reinterpret_cast<Referencia *>(m_referencias.crecer(sizeof(Referencia))) =
+                Referencia(i);
+        m_cambiada = true;
+    } else {
+        // A second file: its entries are copied in.
+        for (qint64 i = 0; i < registros; ++i) {
+            const char *r = fichero->registro(i);
+            QByteArray c[3];
+            for (int k = 0; k < 3; ++k)
+                c[k] = QByteArray(r + kCampos[k] + 1, largoDe(r + kCampos[k]));
+            colocar(cuenta() + 1, guardar(c));
+        }
+    }
+    m_leidas += int(registros);
+    // A piece of a record at the end fails the load once the whole records before it are in
+    // the list.
+    if (fichero->trozoFinal()) {
+        m_ilegible = true;
+        throw IoError(IoError::ReadBeyondEnd);
+    }
 }
 
-void Listin::escribirRegistros(char *r, int primero, int ultimo) const
+void Listin::escribirRegistro(char *r, int n) const
 {
-    for (int n = primero; n <= ultimo; ++n, r += listin::kTamRegistro) {
-        const char *e = bytes(n);
-        const char *texto = e + 3;
-        for (int c = 0; c < 3; ++c) {
-            r[kCampos[c]] = e[c];
-            std::memcpy(r + kCampos[c] + 1, texto, uchar(e[c]));
-            texto += uchar(e[c]);
-        }
+    const Campos c = campos(n);
+    for (int i = 0; i < 3; ++i) {
+        r[kCampos[i]] = char(c.largo[i]);
+        std::memcpy(r + kCampos[i] + 1, c.texto[i], size_t(c.largo[i]));
     }
 }
 
 QByteArray Listin::registros() const
 {
     QByteArray datos(qsizetype(cuenta()) * listin::kTamRegistro, '\0');
-    escribirRegistros(datos.data(), 1, cuenta());
+    for (int n = 1; n <= cuenta(); ++n)
+        escribirRegistro(datos.data() + qsizetype(n - 1) * listin::kTamRegistro, n);
     return datos;
 }
 
-void Listin::salvar(const QString &ruta) const
+void Listin::salvar(const QString &ruta)
 {
     if (m_ilegible)
         return;
     const int total = cuenta();
     if (total == 0 && (m_leidas == 0 || !fileExists(ruta)))
         return;
+    const bool mismoFichero = m_fichero && m_fichero->ruta() == ruta;
+    if (mismoFichero && !m_cambiada && m_fichero->sinCambios(ruta))
+        return;
     // The records are made a piece at a time, both for the comparison with the file and
-    // for the writing: a large list needs no copy of the file in memory.
-    constexpr qint64 R = listin::kTamRegistro;
-    std::vector<char> trozo;
-    replaceFile(ruta, qint64(total) * R, [&](char *out, qint64 desde, qint64 largo) {
-        const int primero = int(desde / R);
-        const int tras = int((desde + largo + R - 1) / R);
-        trozo.assign(size_t(tras - primero) * size_t(R), '\0');
-        escribirRegistros(trozo.data(), primero + 1, tras);
-        std::memcpy(out, trozo.data() + (desde - qint64(primero) * R), size_t(largo));
-    });
+    // for the writing, most of them from the records of the file loaded: a large list needs
+    // no copy of the file in memory. Where the file can only be rewritten where it lies (a
+    // folder the user may not write) the records of the file would be read after they were
+    // written over, so they are all made first.
+    const QByteArray carpeta = QFile::encodeName(QFileInfo(ruta).absolutePath());
+    if (m_fichero && ::access(carpeta.constData(), W_OK) != 0) {
+        replaceFile(ruta, registros());
+    } else {
+        constexpr qint64 R = listin::kTamRegistro;
+        char registro[listin::kTamRegistro];
+        replaceFile(ruta, qint64(total) * R, [&](char *out, qint64 desde, qint64 largo) {
+            const int primero = int(desde / R) + 1;
+            const int ultimo = int((desde + largo - 1) / R) + 1;
+            for (int n = primero; n <= ultimo; ++n) {
+                const qint64 inicio = qint64(n - 1) * R;
+                if (inicio >= desde && inicio + R <= desde + largo) {
+                    escribirRegistro(out + (inicio - desde), n);
+                    continue;
+                }
+                // A record across the edge of the piece.
+                std::memset(registro, 0, sizeof registro);
+                escribirRegistro(registro, n);
+                const qint64 a = std::max(inicio, desde);
+                const qint64 b = std::min(inicio + R, desde + largo);
+                std::memcpy(out + (a - desde), registro + (a - inicio), size_t(b - a));
+            }
+        });
+    }
+    if (!mismoFichero)
+        return;
+    // The file now holds the list: it is read from the new file from here on, and the old
+    // one, which only this process still held, is let go.
+    try {
+        auto nuevo = std::make_shared<FicheroDeRegistros>(ruta, listin::kTamRegistro);
+        if (nuevo->registros() != total || nuevo->trozoFinal())
+            return;
+        m_fichero = std::move(nuevo);
+        m_enOrden = true;
+        m_referencias.vaciar();
+        m_textos.vaciar();
+        m_cambiada = false;
+    } catch (const IoError &) {
+        // The list as it stands is still right; the next close writes it again.
+    }
 }
 
 } // namespace pulsara

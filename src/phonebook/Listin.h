@@ -5,10 +5,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 // The phone book: its entries, the list in memory and the file "nombres.txt".
 namespace pulsara
 {
+
+class FicheroDeRegistros;
 
 // One phone book entry: three texts of at most 50 characters each.
 struct TEntrada {
@@ -73,16 +76,20 @@ private:
 } // namespace listin
 
 // The phone book in memory. Entries are reached by their position, counting from 1 at the
-// head, as the phone book window's rows show them. Each entry is kept as the Windows-1252
-// bytes of its three texts, one after another in one block; the texts become QStrings only
-// when they are asked for.
+// head, as the phone book window's rows show them. The entries loaded stay in the file,
+// which is kept open, and are read from it when they are asked for; the texts become
+// QStrings only then. What the list holds is an index of references, one per entry, to a
+// record of the file or to an entry added or changed since, whose Windows-1252 bytes lie one
+// after another in one block; until the first change the entries are the file's records in
+// order and not even the index is made.
 class Listin
 {
 public:
-    int cuenta() const { return int(m_posiciones.usado() / sizeof(Posicion)); }
+    int cuenta() const;
     bool vacio() const { return cuenta() == 0; }
 
-    // Entry n, 1 <= n <= cuenta().
+    // Entry n, 1 <= n <= cuenta(). An entry of the file that can no longer be read throws
+    // IoError.
     TEntrada entrada(int n) const;
     QString nombre(int n) const;
     QString compania(int n) const;
@@ -93,48 +100,65 @@ public:
     // equal or greater; at the end when there is none. Among equal names the newest thus
     // comes first. The rest of the list need not be in order.
     void insertar_entrada(const TEntrada &entrada);
-    // Overwrites the texts of entry n in place, each cut to its first 50 characters.
+    // Overwrites the texts of entry n, each cut to its first 50 characters. The same texts
+    // are no change.
     void cambiar(int n, const TEntrada &entrada);
     // Removes entry n, 1 <= n <= cuenta().
     void borrar(int n);
     // The position of the first entry whose name is exactly the given one, or 0.
     int buscarNombre(const QString &nombre) const;
 
-    // Appends the entries of a phone book file, read whole in one pass. Without the file
-    // nothing happens. A failing step throws IoError; the entries read before it stay, and
-    // the file is then marked as not read (see ilegible). A file that ends in part of a
-    // record loads every whole record and then fails with "Read beyond end of file".
+    // Appends the entries of a phone book file. Without the file nothing happens. The file is
+    // opened and kept open; its records are read when they are wanted. A failing open throws
+    // IoError and marks the file as not read (see ilegible). A file that ends in part of a
+    // record gives every whole record and then fails with "Read beyond end of file".
     void cargar(const QString &ruta);
     // The last load found the file but could not read it whole: the list does not hold
     // what the file holds, so it is never written over it.
     bool ilegible() const { return m_ilegible; }
     // Writes the list to the file, replacing it in one step so a failure leaves the old file
-    // whole. Nothing is written after a load that could not read the file. An empty list
-    // writes nothing, unless it held entries read from the file: then an existing file is
-    // emptied, so the deleted entries do not come back.
-    void salvar(const QString &ruta) const;
+    // whole. Nothing is written after a load that could not read the file, nor when the list
+    // was not changed since it was loaded from the file, which still is as it was then: a
+    // file the user did not change keeps its bytes and its time, whatever its records hold
+    // past their texts. An empty list writes nothing, unless it held entries read from the
+    // file: then an existing file is emptied, so the deleted entries do not come back.
+    void salvar(const QString &ruta);
     // The file's bytes for the list as it stands.
     QByteArray registros() const;
 
 private:
-    using Posicion = uint32_t;
+    using Referencia = uint32_t;
+    // A reference with this bit set is a place in m_textos; without it, a record of the file.
+    static constexpr Referencia kEnMemoria = 0x80000000u;
 
-    // Where entry n's bytes begin: its three length bytes, then the three texts.
-    const char *bytes(int n) const;
-    // The records of entries primero to ultimo, one after another, into zeroed memory.
-    void escribirRegistros(char *destino, int primero, int ultimo) const;
-    Posicion guardar(const QByteArray campos[3]);
-    void colocar(int n, Posicion p);
-    Posicion *posiciones() { return reinterpret_cast<Posicion *>(m_posiciones.datos()); }
-    const Posicion *posiciones() const
+    // The three texts of an entry, where they lie for the moment.
+    struct Campos {
+        const char *texto[3];
+        int largo[3];
+    };
+    Campos campos(int n) const;
+    // The file's record for entry n into 153 zeroed bytes.
+    void escribirRegistro(char *r, int n) const;
+    Referencia guardar(const QByteArray campos[3]);
+    void colocar(int n, Referencia p);
+    // The index of references, made from the file's order the first time it is wanted.
+    void indexar();
+    Referencia *referencias() { return reinterpret_cast<Referencia *>(m_referencias.datos()); }
+    const Referencia *referencias() const
     {
-        return reinterpret_cast<const Posicion *>(m_posiciones.datos());
+        return reinterpret_cast<const Referencia *>(m_referencias.datos());
     }
 
+    // The file loaded, shared by the copies of the list.
+    std::shared_ptr<FicheroDeRegistros> m_fichero;
+    // The entries are the file's records, in order: there is no index.
+    bool m_enOrden = false;
+    listin::Bloque m_referencias;
     listin::Bloque m_textos;
-    listin::Bloque m_posiciones;
     int m_leidas = 0;
     bool m_ilegible = false;
+    // Changed since it was loaded or last written.
+    bool m_cambiada = false;
 };
 
 } // namespace pulsara

@@ -1,7 +1,7 @@
 #include "phonebook/TVDetalles.h"
 
 #include "core/Operadores.h"
-#include "app/TVPrincipal.h"
+#include "phonebook/PrincipalListin.h"
 #include "phonebook/Listin.h"
 #include "phonebook/TVLista.h"
 #include "platform/HandlerGuard.h"
@@ -29,7 +29,7 @@ constexpr int kAltoCliente = 121;
 
 } // namespace
 
-TVDetalles::TVDetalles(TVPrincipal &principal, QWidget *parent)
+TVDetalles::TVDetalles(PrincipalListin &principal, QWidget *parent)
     : QDialog(parent), m_principal(principal)
 {
     controles::dialogo(this, "VDetalles", QString());

@@ -11,7 +11,7 @@ namespace pulsara
 
 class LineEdit;
 class TVLista;
-class TVPrincipal;
+class PrincipalListin;
 
 // The entry dialog: the name, the operator and the number or address of one phone book
 // entry. It adds a new entry or changes entry n, as the hidden phone book object's Tag
@@ -20,7 +20,7 @@ class TVDetalles : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TVDetalles(TVPrincipal &principal, QWidget *parent = nullptr);
+    explicit TVDetalles(PrincipalListin &principal, QWidget *parent = nullptr);
 
     QLabel *Label1;
     QLabel *Label2;
@@ -50,7 +50,7 @@ private:
     void reglaCompania();
     int modo() const;
 
-    TVPrincipal &m_principal;
+    PrincipalListin &m_principal;
     bool m_abierto = false;
 };
 

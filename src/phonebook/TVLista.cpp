@@ -1,9 +1,10 @@
 #include "phonebook/TVLista.h"
 
-#include "app/TVPrincipal.h"
+#include "phonebook/PrincipalListin.h"
 #include "phonebook/Listin.h"
 #include "phonebook/TVDetalles.h"
 #include "platform/HandlerGuard.h"
+#include "platform/IoError.h"
 #include "platform/TextEdits.h"
 #include "shell/Colores.h"
 #include "shell/Controles.h"
@@ -62,7 +63,13 @@ QVariant ModeloListin::data(const QModelIndex &index, int role) const
     const int n = index.row() + 1;
     if (n > m_listin.cuenta())
         return QString();
-    return index.column() == 0 ? m_listin.nombre(n) : m_listin.compania(n);
+    try {
+        return index.column() == 0 ? m_listin.nombre(n) : m_listin.compania(n);
+    } catch (const IoError &) {
+        // A file cut short by another program since it was loaded: the row shows nothing
+        // rather than ending the program while it is drawn.
+        return QString();
+    }
 }
 
 QVariant ModeloListin::headerData(int section, Qt::Orientation orientation, int role) const
@@ -105,7 +112,8 @@ void ModeloListin::recargar()
 
 // ---------------------------------------------------------------- TVLista
 
-TVLista::TVLista(TVPrincipal &principal, QWidget *parent) : QDialog(parent), m_principal(principal)
+TVLista::TVLista(PrincipalListin &principal, QWidget *parent)
+    : QDialog(parent), m_principal(principal)
 {
     controles::dialogo(this, "VLista", QStringLiteral("Listín telefonico"));
     crearControles();
@@ -264,12 +272,7 @@ void TVLista::seleccionar()
     // Of several entries with the same name, the first in the list is the one picked.
     const int n = listin.buscarNombre(Modelo->index(fila - 1, 0).data(Qt::DisplayRole).toString());
     if (n >= 1) {
-        const TEntrada &e = listin.entrada(n);
-        m_principal.nombre_destinatario = e.nombre;
-        m_principal.de_listin = 1;
-        m_principal.Edit1->setText(e.destino);
-        m_principal.ponerCompania(e.compania);
-        m_principal.ComboChange();
+        m_principal.ponerEnComposicion(listin.entrada(n));
     }
     close();
 }

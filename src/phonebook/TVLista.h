@@ -14,7 +14,7 @@ namespace pulsara
 {
 
 class Listin;
-class TVPrincipal;
+class PrincipalListin;
 
 // The phone book as the grid shows it: row n is entry n, its name and its operator, read
 // from the list when a row is drawn. An empty phone book shows one blank row.
@@ -50,7 +50,7 @@ class TVLista : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TVLista(TVPrincipal &principal, QWidget *parent = nullptr);
+    explicit TVLista(PrincipalListin &principal, QWidget *parent = nullptr);
 
     int Tag = 0;
 
@@ -93,7 +93,7 @@ private:
     // The hidden object that carries the entry dialog's mode.
     TVLista &vLista();
 
-    TVPrincipal &m_principal;
+    PrincipalListin &m_principal;
 };
 
 } // namespace pulsara

@@ -5,13 +5,21 @@ namespace pulsara
 
 SmtpClient::SmtpClient(QObject *parent) : QObject(parent) {}
 
+SmtpClient::SmtpClient(ConnectionMaker maker, QObject *parent)
+    : QObject(parent), m_maker(std::move(maker))
+{
+}
+
 // Deleting the connection ends an operation that waits, which then throws kDestroyed.
 SmtpClient::~SmtpClient() = default;
 
 network::SmtpConnection &SmtpClient::connection()
 {
     if (!m_connection) {
-        m_connection.reset(network::module().newSmtpConnection(this));
+        if (m_maker)
+            m_connection = m_maker(*this);
+        else
+            m_connection.reset(network::module().newSmtpConnection(this));
         m_connection->setTimeouts(m_timeouts);
     }
     return *m_connection;

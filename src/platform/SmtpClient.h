@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace pulsara
@@ -18,8 +19,9 @@ namespace pulsara
 // failure by throwing pulsara::Error with a text. One operation runs at a time: a call made
 // while another is waiting fails with an error and leaves the running one alone.
 //
-// The connection itself is made by the network library, opened at the first operation.
-// The client takes everything it needs as arguments and reads nothing of the program's state.
+// The connection itself is made at the first operation: by the network library, opened then,
+// unless the client was given a maker of its own (a test's stand-in transport). The client
+// takes everything it needs as arguments and reads nothing of the program's state.
 class SmtpClient : public QObject, private network::SmtpEvents
 {
     Q_OBJECT
@@ -83,7 +85,13 @@ public:
     static inline const QString kTlsFailed =
         QStringLiteral("No se ha podido establecer la conexión segura con el servidor");
 
+    // Makes the connection an operation goes over; it reports to the events it is given.
+    using ConnectionMaker =
+        std::function<std::unique_ptr<network::SmtpConnection>(network::SmtpEvents &events)>;
+
     explicit SmtpClient(QObject *parent = nullptr);
+    // A client whose connection comes from the given maker instead of the network library.
+    explicit SmtpClient(ConnectionMaker maker, QObject *parent = nullptr);
     ~SmtpClient() override;
 
     void setTimeouts(const Timeouts &timeouts);
@@ -134,6 +142,7 @@ private:
     // The connection, made at the first operation (which opens the network library).
     network::SmtpConnection &connection();
 
+    ConnectionMaker m_maker;
     Timeouts m_timeouts;
     std::unique_ptr<network::SmtpConnection> m_connection;
 };

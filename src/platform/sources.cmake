@@ -1,12 +1,14 @@
 # Sources of src/platform
 list(APPEND PULSARA_CORE_SOURCES
   src/platform/Cp1252.cpp
+  src/platform/Durable.cpp
   src/platform/Error.cpp
   src/platform/FileReplacement.cpp
   src/platform/Files.cpp
   src/platform/HttpPost.cpp
   src/platform/IoError.cpp
   src/platform/MailFormat.cpp
+  src/platform/Registros.cpp
   src/platform/NetworkModule.cpp
   src/platform/SmtpClient.cpp
   src/platform/Timing.cpp

@@ -13,6 +13,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <memory>
+#include <tuple>
 #include <qt6keychain/keychain.h>
 
 namespace pulsara
@@ -21,22 +22,31 @@ namespace pulsara
 namespace
 {
 
-const QString kServicio = QStringLiteral("Pulsara");
+// Each account has an entry of its own in the keyring, labelled "Pulsara: usuario@servidor" so
+// the user can tell it in the keyring's window (the label is the service's name there).
+QString servicio(const QString &cuenta)
+{
+    return QStringLiteral("Pulsara: ") + cuenta;
+}
+
+// Where earlier versions kept every account, under the label "Pulsara" alone.
+const QString kServicioAntiguo = QStringLiteral("Pulsara");
 
 // Runs a keyring job to its end in a local event loop, at most kEsperaLlaveroMs. The job
-// deletes itself when it finishes, even after the wait was given up.
-bool esperar(QKeychain::Job *job)
+// deletes itself when it finishes, even after the wait was given up. Nothing when the keyring
+// did not answer in time.
+std::optional<QKeychain::Error> esperar(QKeychain::Job *job)
 {
     struct Fin {
         bool hecho = false;
-        bool bien = false;
+        QKeychain::Error error = QKeychain::NoError;
     };
     const auto fin = std::make_shared<Fin>();
     QEventLoop bucle;
     QPointer<QEventLoop> guardia(&bucle);
     QObject::connect(job, &QKeychain::Job::finished, job, [fin, guardia](QKeychain::Job *j) {
         fin->hecho = true;
-        fin->bien = j->error() == QKeychain::NoError;
+        fin->error = j->error();
         if (guardia)
             guardia->quit();
     });
@@ -48,7 +58,46 @@ bool esperar(QKeychain::Job *job)
         QTimer::singleShot(Contrasenas::kEsperaLlaveroMs, &bucle, &QEventLoop::quit);
         bucle.exec();
     }
-    return fin->hecho && fin->bien;
+    if (!fin->hecho)
+        return std::nullopt;
+    return fin->error;
+}
+
+bool bien(const std::optional<QKeychain::Error> &error)
+{
+    return error == QKeychain::NoError;
+}
+
+// Reads the password of the account kept under the service; the error too when there is one.
+std::pair<std::optional<QKeychain::Error>, QString> leer(const QString &servicio,
+                                                         const QString &cuenta)
+{
+    auto *job = new QKeychain::ReadPasswordJob(servicio);
+    job->setKey(cuenta);
+    // The job is gone once it finished: take the text in its own signal.
+    auto texto = std::make_shared<QString>();
+    QObject::connect(job, &QKeychain::Job::finished, job, [texto](QKeychain::Job *j) {
+        if (j->error() == QKeychain::NoError)
+            *texto = static_cast<QKeychain::ReadPasswordJob *>(j)->textData();
+    });
+    const std::optional<QKeychain::Error> error = esperar(job);
+    return {error, *texto};
+}
+
+std::optional<QKeychain::Error> grabar(const QString &servicio, const QString &cuenta,
+                                       const QString &contrasena)
+{
+    auto *job = new QKeychain::WritePasswordJob(servicio);
+    job->setKey(cuenta);
+    job->setTextData(contrasena);
+    return esperar(job);
+}
+
+std::optional<QKeychain::Error> borrar(const QString &servicio, const QString &cuenta)
+{
+    auto *job = new QKeychain::DeletePasswordJob(servicio);
+    job->setKey(cuenta);
+    return esperar(job);
 }
 
 } // namespace
@@ -105,32 +154,30 @@ QString Contrasenas::clave(const QString &servidor, const QString &login)
 
 std::optional<QString> Contrasenas::leerLlavero(const QString &cuenta)
 {
-    auto *job = new QKeychain::ReadPasswordJob(kServicio);
-    job->setKey(cuenta);
-    // The job is gone once it finished: take the text in its own signal.
-    auto texto = std::make_shared<QString>();
-    connect(job, &QKeychain::Job::finished, job, [texto](QKeychain::Job *j) {
-        if (j->error() == QKeychain::NoError)
-            *texto = static_cast<QKeychain::ReadPasswordJob *>(j)->textData();
-    });
-    if (!esperar(job) || texto->isEmpty())
+    auto [error, texto] = leer(servicio(cuenta), cuenta);
+    if (error == QKeychain::EntryNotFound) {
+        // A password kept by an earlier version moves to the account's own entry.
+        std::tie(error, texto) = leer(kServicioAntiguo, cuenta);
+        if (bien(error) && !texto.isEmpty() && bien(grabar(servicio(cuenta), cuenta, texto)))
+            borrar(kServicioAntiguo, cuenta);
+    }
+    if (!bien(error) || texto.isEmpty())
         return std::nullopt;
-    return *texto;
+    return texto;
 }
 
 bool Contrasenas::grabarLlavero(const QString &cuenta, const QString &contrasena)
 {
-    auto *job = new QKeychain::WritePasswordJob(kServicio);
-    job->setKey(cuenta);
-    job->setTextData(contrasena);
-    return esperar(job);
+    return bien(grabar(servicio(cuenta), cuenta, contrasena));
 }
 
 void Contrasenas::quitarDelLlavero(const QString &servidor, const QString &login)
 {
-    auto *job = new QKeychain::DeletePasswordJob(kServicio);
-    job->setKey(clave(servidor, login));
-    esperar(job);
+    const QString cuenta = clave(servidor, login);
+    // An earlier version's entry goes too, or the next read would bring it back; a keyring that
+    // did not answer is not waited for twice.
+    if (borrar(servicio(cuenta), cuenta))
+        borrar(kServicioAntiguo, cuenta);
 }
 
 std::optional<QString> Contrasenas::obtener(QWidget *ventana, qint32 color, const QString &servidor,

@@ -28,8 +28,8 @@ public:
 };
 
 // The password of the mail login. It lives in memory for the run and, when the user asks so,
-// in the desktop's keyring (the secret service, through QtKeychain); it is never written to
-// a file, the log or any output.
+// in the desktop's keyring (the secret service, through QtKeychain), in an entry of its own
+// labelled "Pulsara: usuario@servidor"; it is never written to a file, the log or any output.
 class Contrasenas : public QObject
 {
     Q_OBJECT

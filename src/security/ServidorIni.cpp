@@ -1,6 +1,8 @@
 #include "security/ServidorIni.h"
 
+#include "platform/Durable.h"
 #include "platform/Error.h"
+#include "platform/Files.h"
 
 #include <QFileInfo>
 #include <QSettings>
@@ -12,6 +14,8 @@ namespace
 {
 
 const QString kGrupo = QStringLiteral("servidor");
+// A file written by hand holds a few short lines; anything larger is no settings file.
+constexpr qint64 kTamMaximo = 64 * 1024;
 
 QString textoSeguridad(Seguridad seguridad)
 {
@@ -66,12 +70,30 @@ quint16 puertoHabitual(Seguridad seguridad)
 Lectura leer(const QString &ruta)
 {
     Lectura lectura;
-    const QFileInfo info(ruta);
-    if (!info.exists())
+    // Anything under the name counts, a link included: a link that leads nowhere is no
+    // missing file, and the plain exchange is never fallen back to.
+    if (!durable::nameTaken(ruta))
         return lectura;
     lectura.existe = true;
+    const QFileInfo info(ruta);
+    if (!info.exists()) {
+        lectura.error = danado(QStringLiteral("es un enlace que no lleva a ningún fichero"));
+        return lectura;
+    }
     if (!info.isFile()) {
         lectura.error = danado(QStringLiteral("no es un fichero"));
+        return lectura;
+    }
+    try {
+        RawFile f(ruta, RawFile::Mode::ReadOnly);
+        const qint64 tam = f.size();
+        f.close();
+        if (tam > kTamMaximo) {
+            lectura.error = danado(QStringLiteral("ocupa más de %1 KiB").arg(kTamMaximo / 1024));
+            return lectura;
+        }
+    } catch (const IoError &e) {
+        lectura.error = danado(QStringLiteral("no se puede leer (%1)").arg(e.text()));
         return lectura;
     }
     QSettings ini(ruta, QSettings::IniFormat);

@@ -43,7 +43,9 @@ struct Lectura {
     QString error;
 };
 
-// Reads the file; a missing file gives the defaults, never an error.
+// Reads the file; a missing file gives the defaults, never an error. Anything else under
+// the name that is not a readable regular file of at most 64 KiB (a link to nothing, a link
+// loop, a folder) is a damaged file.
 Lectura leer(const QString &ruta);
 // Writes the file whole; throws pulsara::Error with a text when it cannot.
 void grabar(const QString &ruta, const Ajustes &ajustes);

@@ -1,7 +1,6 @@
 #include "security/TVSeguridad.h"
 
-#include "app/TVModulos.h"
-#include "app/TVPrincipal.h"
+#include "core/Estado.h"
 #include "platform/Error.h"
 #include "platform/HandlerGuard.h"
 #include "platform/MessageBoxes.h"
@@ -39,15 +38,18 @@ constexpr int kAlto = 186;
 const QStringList TVSeguridad::kSeguridades{QStringLiteral("Ninguna"), QStringLiteral("STARTTLS"),
                                             QStringLiteral("SSL/TLS")};
 
-TVSeguridad::TVSeguridad(TVPrincipal &principal) : QDialog(&principal), m_principal(principal)
+TVSeguridad::TVSeguridad(QWidget &padre, QString ruta, qint32 color, const Estado &estado,
+                         Contrasenas &contrasenas)
+    : QDialog(&padre), m_padre(padre), m_ruta(std::move(ruta)), m_color(color), m_estado(estado),
+      m_contrasenas(contrasenas)
 {
     controles::dialogo(this, "VSeguridad", QStringLiteral("Conexión segura"));
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(kAncho, kAlto);
-    colores::pintarFondo(this, principal.color());
+    colores::pintarFondo(this, m_color);
     crearControles();
     // A damaged file shows what could be read; "Aceptar" writes it sound again.
-    m_leidos = servidor_ini::leer(principal.rutaDe(servidor_ini::kFichero)).ajustes;
+    m_leidos = servidor_ini::leer(m_ruta).ajustes;
     mostrar(m_leidos);
     enlazar();
     centrar();
@@ -134,7 +136,7 @@ void TVSeguridad::mostrar(const servidor_ini::Ajustes &ajustes)
     m_puertoEscrito = ajustes.puerto != servidor_ini::puertoHabitual(ajustes.seguridad);
     Autenticacion->setChecked(ajustes.autenticacion);
     Login->setText(ajustes.login);
-    Login->setPlaceholderText(m_principal.estado().usuario);
+    Login->setPlaceholderText(m_estado.usuario);
     Recordar->setChecked(ajustes.recordar);
     AutenticacionClick();
 }
@@ -161,7 +163,7 @@ void TVSeguridad::enlazar()
 
 void TVSeguridad::centrar()
 {
-    controles::centrarEnPantalla(this, &m_principal);
+    controles::centrarEnPantalla(this, &m_padre);
 }
 
 bool TVSeguridad::event(QEvent *e)
@@ -185,7 +187,7 @@ void TVSeguridad::keyPressEvent(QKeyEvent *e)
 
 void TVSeguridad::FormActivate()
 {
-    colores::pintarFondo(this, m_principal.color());
+    colores::pintarFondo(this, m_color);
 }
 
 void TVSeguridad::SeguridadChange()
@@ -231,15 +233,15 @@ void TVSeguridad::BitBtn1Click()
         return;
     }
     try {
-        servidor_ini::grabar(m_principal.rutaDe(servidor_ini::kFichero), ajustes);
+        servidor_ini::grabar(m_ruta, ajustes);
     } catch (const Error &e) {
         boxes::notice(this, e.text());
         return;
     }
 
-    const QString servidor = m_principal.estado().servidor;
-    const QString login = ajustes.login.isEmpty() ? m_principal.estado().usuario : ajustes.login;
-    Contrasenas &contrasenas = m_principal.modulos()->contrasenas;
+    const QString servidor = m_estado.servidor;
+    const QString login = ajustes.login.isEmpty() ? m_estado.usuario : ajustes.login;
+    Contrasenas &contrasenas = m_contrasenas;
     if (m_leidos.recordar && !ajustes.recordar)
         contrasenas.quitarDelLlavero(servidor, login);
     const QString clave = Clave->text();

@@ -16,7 +16,8 @@ namespace pulsara
 
 class FormPlacement;
 class LineEdit;
-class TVPrincipal;
+class Contrasenas;
+struct Estado;
 
 // The dialog "Conexión segura": port, security, login and password of the mail server.
 // "Aceptar" writes "servidor.ini"; the password goes to memory, and to the desktop's keyring
@@ -26,7 +27,10 @@ class TVSeguridad : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TVSeguridad(TVPrincipal &principal);
+    // Over the main window: the path of "servidor.ini", the colour, the state the program
+    // shares (server and user ID) and the passwords of the run.
+    TVSeguridad(QWidget &padre, QString ruta, qint32 color, const Estado &estado,
+                Contrasenas &contrasenas);
 
     // Controls.
     QLabel *Label1;
@@ -65,7 +69,11 @@ private:
     void centrar();
     void mostrar(const servidor_ini::Ajustes &ajustes);
 
-    TVPrincipal &m_principal;
+    QWidget &m_padre;
+    QString m_ruta;
+    qint32 m_color;
+    const Estado &m_estado;
+    Contrasenas &m_contrasenas;
     servidor_ini::Ajustes m_leidos;
     // The user typed a port: choosing a security no longer fills the usual one.
     bool m_puertoEscrito = false;

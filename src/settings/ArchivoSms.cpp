@@ -1,6 +1,7 @@
 #include "settings/ArchivoSms.h"
 
 #include "platform/Cp1252.h"
+#include "platform/Durable.h"
 #include "platform/Files.h"
 
 namespace pulsara::archivo_sms
@@ -80,14 +81,23 @@ QByteArray componer(const Ajustes &ajustes)
 
 std::optional<Lectura> leer(const QString &ruta)
 {
-    if (!fileExists(ruta))
+    if (durable::missing(ruta))
         return std::nullopt;
     return analizar(readFile(ruta));
 }
 
 void grabar(const QString &ruta, const Ajustes &ajustes)
 {
-    replaceFile(ruta, componer(ajustes));
+    const QByteArray bytes = componer(ajustes);
+    // A CR ends a line: inside a setting it would shift the lines after it at the next
+    // start. An LF alone is part of the text and comes back as it was.
+    for (const QString *texto : {&ajustes.servidor, &ajustes.usuario, &ajustes.nombre_remitente,
+                                 &ajustes.correo_remitente, &ajustes.compania}) {
+        if (texto->contains(QLatin1Char('\r')))
+            throw Error(QStringLiteral("Un ajuste tiene un salto de línea: no se graba \"%1\".")
+                            .arg(kFichero));
+    }
+    replaceFile(ruta, bytes);
 }
 
 } // namespace pulsara::archivo_sms

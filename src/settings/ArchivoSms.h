@@ -45,11 +45,13 @@ Lectura analizar(const QByteArray &bytes);
 // The file's content: seven lines, each followed by CR LF, the texts exactly as held.
 QByteArray componer(const Ajustes &ajustes);
 
-// Reads the file at the path; nothing when there is no file. A file that cannot be opened
-// or read throws IoError.
+// Reads the file at the path; nothing when there is no file (or a link to nothing). A file
+// that cannot be opened or read throws IoError, and so does a folder or a link loop in its
+// place.
 std::optional<Lectura> leer(const QString &ruta);
 // Writes the file at the path in one step: a failure anywhere throws IoError and leaves
-// the old file as it was. A file the user has made read-only is refused.
+// the old file as it was. A file the user has made read-only is refused, and so is a
+// setting holding a CR, which would end its line early (pulsara::Error, nothing written).
 void grabar(const QString &ruta, const Ajustes &ajustes);
 
 } // namespace pulsara::archivo_sms

@@ -1,6 +1,6 @@
 #include "settings/TVConfiguracion.h"
 
-#include "app/TVPrincipal.h"
+#include "core/Estado.h"
 #include "platform/HandlerGuard.h"
 #include "platform/TextEdits.h"
 #include "shell/Colores.h"
@@ -27,8 +27,9 @@ constexpr int kAlto = 154;
 
 } // namespace
 
-TVConfiguracion::TVConfiguracion(TVPrincipal &principal)
-    : QDialog(&principal), m_principal(principal)
+TVConfiguracion::TVConfiguracion(QWidget &padre, Estado &estado, qint32 color, Cambiados cambiados)
+    : QDialog(&padre), m_padre(padre), m_estado(estado), m_color(color),
+      m_cambiados(std::move(cambiados))
 {
     controles::dialogo(this, "VConfiguracion", QStringLiteral("Configuración"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -36,7 +37,7 @@ TVConfiguracion::TVConfiguracion(TVPrincipal &principal)
     colores::pintarFondo(this, colores::kFondoInicial);
     crearControles();
     enlazar();
-    controles::centrarEnPantalla(this, &m_principal);
+    controles::centrarEnPantalla(this, &m_padre);
     // A place kept from an earlier opening wins over the centre.
     FormPlacement1 = new FormPlacement(this, QStringLiteral("configuracion"));
     FormPlacement1->setObjectName(QStringLiteral("FormPlacement1"));
@@ -60,6 +61,9 @@ void TVConfiguracion::crearControles()
         e->setObjectName(QLatin1String(nombre));
         e->setGeometry(x, y, 121, 21);
         hints::setHint(e, pista);
+        // One line each in "sms.ini": a pasted line break or other control character is
+        // left out; every printable character goes through.
+        e->setKeyFilter([](QChar &) {});
         rotulo->setBuddy(e);
         return e;
     };
@@ -130,14 +134,13 @@ void TVConfiguracion::done(int resultado)
 
 void TVConfiguracion::FormClose()
 {
-    m_principal.conf();
-    m_principal.contador();
+    m_cambiados(true);
 }
 
 void TVConfiguracion::FormActivate()
 {
-    colores::pintarFondo(this, m_principal.color());
-    const Estado &estado = m_principal.estado();
+    colores::pintarFondo(this, m_color);
+    const Estado &estado = m_estado;
     Host->setText(estado.servidor);
     ID->setText(estado.usuario);
     Edit4->setText(estado.nombre_remitente);
@@ -146,7 +149,7 @@ void TVConfiguracion::FormActivate()
 
 void TVConfiguracion::Edit5Change()
 {
-    m_principal.contador();
+    m_cambiados(false);
 }
 
 void TVConfiguracion::HostEnter()
@@ -191,7 +194,7 @@ void TVConfiguracion::Edit5Exit()
 
 void TVConfiguracion::BitBtn1Click()
 {
-    Estado &estado = m_principal.estado();
+    Estado &estado = m_estado;
     estado.servidor = Host->text();
     estado.usuario = ID->text();
     estado.nombre_remitente = Edit4->text();

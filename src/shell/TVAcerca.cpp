@@ -1,6 +1,5 @@
 #include "shell/TVAcerca.h"
 
-#include "app/TVPrincipal.h"
 #include "platform/HandlerGuard.h"
 #include "shell/Colores.h"
 #include "shell/Controles.h"
@@ -173,37 +172,18 @@ void EnlaceCorreo::paintEvent(QPaintEvent *event)
     style()->drawPrimitive(QStyle::PE_FrameFocusRect, &opcion, &pintor, this);
 }
 
-namespace
-{
-QString &rutaImagenDePrueba()
-{
-    static QString ruta;
-    return ruta;
-}
-} // namespace
-
-QString TVAcerca::imagen()
-{
-    const QString &prueba = rutaImagenDePrueba();
-    return prueba.isEmpty() ? QStringLiteral(":/acerca/pulsara.jpg") : prueba;
-}
-
-void TVAcerca::usarImagenParaPruebas(const QString &ruta)
-{
-    rutaImagenDePrueba() = ruta;
-}
-
-TVAcerca::TVAcerca(TVPrincipal &principal) : QDialog(&principal), m_principal(principal)
+TVAcerca::TVAcerca(QWidget &padre, qint32 color, const QString &imagen)
+    : QDialog(&padre), m_padre(padre), m_color(color)
 {
     controles::dialogo(this, "VAcerca", QStringLiteral("Acerca de..."));
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(kAncho, kAlto);
     colores::pintarFondo(this, colores::kFondoInicial);
-    crearControles();
-    controles::centrarEnPantalla(this, &m_principal);
+    crearControles(imagen);
+    controles::centrarEnPantalla(this, &m_padre);
 }
 
-void TVAcerca::crearControles()
+void TVAcerca::crearControles(const QString &imagen)
 {
     Bevel2 = new controles::Marco(this);
     Bevel2->setObjectName(QStringLiteral("Bevel2"));
@@ -224,7 +204,7 @@ void TVAcerca::crearControles()
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Image1->setAccessibleName(QStringLiteral("Imagen de Pulsara"));
     // A picture that cannot be decoded leaves its place empty.
-    const QImage dibujo = jpeg::cargar(imagen());
+    const QImage dibujo = jpeg::cargar(imagen);
     if (!dibujo.isNull())
         Image1->setPixmap(QPixmap::fromImage(dibujo));
 
@@ -282,7 +262,7 @@ bool TVAcerca::event(QEvent *e)
 
 void TVAcerca::FormActivate()
 {
-    colores::pintarFondo(this, m_principal.color());
+    colores::pintarFondo(this, m_color);
 }
 
 void TVAcerca::Label2Click()

@@ -9,8 +9,6 @@ class QFrame;
 namespace pulsara
 {
 
-class TVPrincipal;
-
 // Who made the program and where to write to them: the about box shows both, and the
 // contact line opens a new mail to the same address.
 inline constexpr QLatin1String kAutor("Equipo Pulsara");
@@ -78,12 +76,12 @@ class TVAcerca : public QDialog
 public:
     static constexpr int kAncho = 373;
     static constexpr int kAlto = 154;
-    // The picture, drawn unscaled from the top-left corner of its place; tests give
-    // another file (an empty path restores the program's own).
-    static QString imagen();
-    static void usarImagenParaPruebas(const QString &ruta);
+    // The program's own picture.
+    static inline const QString kImagen = QStringLiteral(":/acerca/pulsara.jpg");
 
-    explicit TVAcerca(TVPrincipal &principal);
+    // Over the main window, painted in its colour; the picture, drawn unscaled from the
+    // top-left corner of its place, from the given file.
+    TVAcerca(QWidget &padre, qint32 color, const QString &imagen = kImagen);
 
     // Controls, from the back to the front.
     QFrame *Bevel2;
@@ -103,10 +101,11 @@ protected:
     bool event(QEvent *e) override;
 
 private:
-    void crearControles();
+    void crearControles(const QString &imagen);
     static void ensanchar(QWidget *control, const QString &texto, int margen);
 
-    TVPrincipal &m_principal;
+    QWidget &m_padre;
+    qint32 m_color;
 };
 
 } // namespace pulsara

@@ -2,6 +2,7 @@
 
 #include "platform/Cp1252.h"
 #include "platform/Files.h"
+#include "platform/Registros.h"
 
 #include <QFile>
 
@@ -18,8 +19,6 @@ namespace
 
 constexpr int kDestinatario = 0;
 constexpr int kMensaje = 1 + TMensaje::kCapacidadDestinatario;
-// Records read from the file in one go while loading.
-constexpr qint64 kRegistrosPorBloque = 512;
 
 void ponerCampo(char *destino, const QString &texto, int capacidad)
 {
@@ -91,45 +90,113 @@ void anadir(const QString &ruta, const TMensaje &mensaje, qint32 &almacenados)
     f.close();
 }
 
-void cargar(const QString &ruta, std::vector<TMensaje> &lista)
+Edicion::Edicion(const QString &ruta) : m_ruta(ruta)
 {
-    if (!fileExists(ruta))
-        return;
-    RawFile f(ruta, RawFile::Mode::ReadWrite);
-    const qint64 tam = f.size();
-    qint64 pos = 0;
-    while (pos < tam) {
-        const qint64 registros =
-            std::max<qint64>(1, std::min((tam - pos) / kTamRegistro, kRegistrosPorBloque));
-        // A trailing piece makes this read fail with "Read beyond end of file" once the
-        // whole records before it are in the list.
-        const QByteArray bloque = f.read(registros * kTamRegistro);
-        for (qint64 i = 0; i < registros; ++i)
-            lista.push_back(decodificar(bloque.constData() + i * kTamRegistro));
-        pos += bloque.size();
-    }
-    f.close();
+    if (fileExists(ruta))
+        m_fichero = std::make_unique<FicheroDeRegistros>(ruta, kTamRegistro);
 }
 
-void escribir(const QString &ruta, const std::vector<TMensaje> &lista)
+Edicion::~Edicion() = default;
+
+int Edicion::cuenta() const
 {
-    if (lista.empty()) {
-        borrarFichero(ruta);
+    const qint64 registros = m_fichero ? m_fichero->registros() : 0;
+    return int(std::min<qint64>(registros - qint64(m_borrados.size()), INT32_MAX));
+}
+
+bool Edicion::trozoFinal() const
+{
+    return m_fichero && m_fichero->trozoFinal();
+}
+
+bool Edicion::cambiada() const
+{
+    return !m_borrados.empty() || !m_textos.empty() || trozoFinal();
+}
+
+qint64 Edicion::original(int n) const
+{
+    // Message n is the record k = n - 1 plus the number of deleted records at or before
+    // it. The deleted records are in order, so m_borrados[j] - j does not go down: the
+    // deleted records before it are those with m_borrados[j] - j <= k.
+    const qint64 k = n - 1;
+    size_t bajo = 0, alto = m_borrados.size();
+    while (bajo < alto) {
+        const size_t medio = (bajo + alto) / 2;
+        if (m_borrados[medio] - qint64(medio) <= k)
+            bajo = medio + 1;
+        else
+            alto = medio;
+    }
+    return k + qint64(bajo);
+}
+
+const char *Edicion::registro(qint64 i)
+{
+    return m_fichero->registro(i);
+}
+
+TMensaje Edicion::mensaje(int n)
+{
+    const qint64 i = original(n);
+    TMensaje m = decodificar(registro(i));
+    const auto cambio = m_textos.find(i);
+    if (cambio != m_textos.end())
+        m.mensaje = cambio->second;
+    return m;
+}
+
+void Edicion::cambiarTexto(int n, const QString &texto)
+{
+    const qint64 i = original(n);
+    const QString nuevo = cut(texto, TMensaje::kCapacidadMensaje);
+    if (decodificar(registro(i)).mensaje == nuevo)
+        m_textos.erase(i);
+    else
+        m_textos[i] = nuevo;
+}
+
+void Edicion::borrar(int n)
+{
+    const qint64 i = original(n);
+    m_textos.erase(i);
+    m_borrados.insert(std::lower_bound(m_borrados.begin(), m_borrados.end(), i), i);
+}
+
+void Edicion::escribir()
+{
+    if (!cambiada())
+        return;
+    if (cuenta() == 0) {
+        borrarFichero(m_ruta);
         return;
     }
-    QByteArray datos;
-    datos.reserve(qsizetype(lista.size()) * kTamRegistro);
-    for (const TMensaje &m : lista)
-        datos.append(codificar(m));
-    // Nothing is written when the store would not change.
-    if (fileExists(ruta)) {
-        RawFile f(ruta, RawFile::Mode::ReadWrite);
-        const bool igual = f.size() == datos.size() && f.readAll() == datos;
-        f.close();
-        if (igual)
-            return;
-    }
-    replaceFile(ruta, datos);
+    // The new store is made a piece at a time in the order of its records: each record
+    // comes from the old file, with its new text if it has one. No record lies after its
+    // place in the old file, so even a store rewritten where it lies reads every record
+    // before anything is written over it.
+    constexpr qint64 R = kTamRegistro;
+    QByteArray hecho;
+    replaceFile(m_ruta, qint64(cuenta()) * R, [&](char *out, qint64 desde, qint64 largo) {
+        const int primero = int(desde / R) + 1;
+        const int ultimo = int((desde + largo - 1) / R) + 1;
+        for (int n = primero; n <= ultimo; ++n) {
+            const qint64 i = original(n);
+            const auto cambio = m_textos.find(i);
+            const char *r = registro(i);
+            if (cambio != m_textos.end()) {
+                TMensaje m = decodificar(r);
+                m.mensaje = cambio->second;
+                hecho = codificar(m);
+                r = hecho.constData();
+            }
+            // The part of record n that falls in this piece.
+            const qint64 inicio = qint64(n - 1) * R;
+            const qint64 a = std::max(inicio, desde);
+            const qint64 b = std::min(inicio + R, desde + largo);
+            std::memcpy(out + (a - desde), r + (a - inicio), size_t(b - a));
+        }
+    });
 }
 
 void borrarFichero(const QString &ruta)

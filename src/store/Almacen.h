@@ -4,8 +4,15 @@
 
 #include <QByteArray>
 #include <QString>
+#include <map>
+#include <memory>
 #include <optional>
 #include <vector>
+
+namespace pulsara
+{
+class FicheroDeRegistros;
+}
 
 // The store of messages kept to be sent later: "almacen.txt", 212-byte records, and its
 // scratch file "temporal.txt".
@@ -36,15 +43,53 @@ std::optional<int> contar(const QString &ruta);
 // written. A failing step throws IoError.
 void anadir(const QString &ruta, const TMensaje &mensaje, qint32 &almacenados);
 
-// Appends the store's records to the list. Without the store nothing happens. A failing
-// step throws IoError with the records read before it in the list; a trailing piece fails
-// with "Read beyond end of file" once every whole record is in.
-void cargar(const QString &ruta, std::vector<TMensaje> &lista);
+// The store as the stored-messages window works on it. The records are read from the file
+// only when they are asked for, and only the changes are kept: the texts changed, by record,
+// and the records deleted. Writing back copies the untouched records from the old file
+// byte for byte and puts the changes in, in one pass.
+class Edicion
+{
+public:
+    // Opens the store, for reading and writing as every user of the store opens it; without
+    // the store there are no messages. A failing open throws IoError.
+    explicit Edicion(const QString &ruta);
+    ~Edicion();
+    Edicion(const Edicion &) = delete;
+    Edicion &operator=(const Edicion &) = delete;
 
-// Replaces the store by the list in one step: the records go to a new file that is then
-// renamed over the old one, so a failure leaves the old store whole. An empty list deletes
-// the store. A failing step throws IoError.
-void escribir(const QString &ruta, const std::vector<TMensaje> &lista);
+    // The messages there are now: the whole records less those deleted.
+    int cuenta() const;
+    // The file ends in a piece shorter than a record, which is no message.
+    bool trozoFinal() const;
+    // Message n, 1 <= n <= cuenta(), with its changed text if it has one. A failing read
+    // throws IoError.
+    TMensaje mensaje(int n);
+    // Message n takes the text, cut to its capacity. The same text as the record's is no
+    // change.
+    void cambiarTexto(int n, const QString &texto);
+    // Message n goes; those after it move up by one.
+    void borrar(int n);
+    // Anything to write back: a change, a deletion, or a trailing piece to drop.
+    bool cambiada() const;
+
+    // Writes the store back as it stands now. Nothing is written when nothing changed, so a
+    // store the user did not change keeps its bytes and its time. With no message left the
+    // store is deleted; otherwise the records go to a new file that is then renamed over the
+    // old one, so a failure leaves the old store whole. A failing step throws IoError.
+    void escribir();
+
+private:
+    // The record in the file of message n.
+    qint64 original(int n) const;
+    const char *registro(qint64 i);
+
+    QString m_ruta;
+    std::unique_ptr<FicheroDeRegistros> m_fichero;
+    // Records deleted, in order.
+    std::vector<qint64> m_borrados;
+    // The changed texts, by record.
+    std::map<qint64, QString> m_textos;
+};
 
 // Deletes a file; one that is not there is no failure. Throws IoError otherwise.
 void borrarFichero(const QString &ruta);

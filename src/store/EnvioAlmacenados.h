@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Mensaje.h"
-#include "platform/Files.h"
+#include "platform/Durable.h"
 
 #include <QByteArray>
 #include <QString>
@@ -17,6 +17,10 @@ namespace pulsara
 // The records are counted afresh before each message, so a message stored while the batch
 // runs goes out in the same batch. A message the server did not take stays in the store,
 // in its place among the others; so does every record not read when the connection went.
+//
+// A message the server took is marked in the store at once, on the disk (see store/Lote.h),
+// so no later batch sends it again, whatever becomes of this one. The store is read a record
+// at a time and cut down a piece at a time: a batch costs no memory for the store's size.
 class EnvioAlmacenados
 {
 public:
@@ -25,7 +29,8 @@ public:
         std::function<bool()> conectado;
         // Hands the message to the server; true when the server took it.
         std::function<bool(const TMensaje &)> enviar;
-        // Records a message the server took in the send log.
+        // Records a message the server took in the send log. A pulsara::Error it throws
+        // is kept for the end of the batch: the message counts as sent all the same.
         std::function<void(const TMensaje &)> registrar;
         // Waits the given nominal milliseconds.
         std::function<void(int)> esperar;
@@ -39,22 +44,35 @@ public:
 
     static constexpr int kEsperaMensajeMs = 1000;
 
-    // The store and its scratch file.
+    // The store and the scratch file an older cut may have left beside it.
     EnvioAlmacenados(const QString &ruta, const QString &temporal);
+
+    // What has to hold before the first message goes, checked without sending anything:
+    // the messages an earlier batch cut short had sent are out of the store, the store can
+    // be marked and cut down afterwards (it may be written), and it is sound (no record
+    // with a length above its field's capacity). Throws pulsara::Error with the text for
+    // the user otherwise. enviar() checks it too, if it was not done.
+    void comprobar();
 
     // Sends record after record while the connection is open. True when every record was
     // read with the connection still open. The store stays open for terminar(). A failing
-    // step on the store throws IoError and leaves the store as it was.
+    // step on the store throws IoError and leaves the store whole, with the messages the
+    // server took marked.
     bool enviar(const Pasos &pasos);
 
     // Messages handed to the server that it did not take.
     int noEnviados() const { return m_noEnviados; }
+    // Messages the server took that the send log could not record.
+    int sinRegistrar() const { return m_sinRegistrar; }
+    // What went wrong after the batch, for the user once it is over: the send log could
+    // not be written, or a message taken could not be marked (the batch then stopped). Empty
+    // when nothing did.
+    QString aviso() const;
 
     // Leaves in the store what did not go: the messages the server did not take and the
     // records not read, in their order. After a batch that read every record, a store with
-    // nothing left is deleted; otherwise the records go to the scratch file, which is then
-    // renamed over the store, so there is no moment without a store. Returns the number of
-    // records left. A failing step throws IoError and leaves the store as it was.
+    // nothing left is deleted; one that stopped early may stay empty. Returns the number of
+    // records left. A failing step throws IoError and leaves the store whole, with its marks.
     int terminar(bool todoLeido);
 
 private:
@@ -62,11 +80,15 @@ private:
 
     QString m_ruta;
     QString m_temporal;
-    RawFile m_fichero;
-    // The records read so far and the ones among them to keep, byte for byte.
+    durable::SyncedFile m_fichero;
+    bool m_comprobado = false;
+    // The flag file of a running batch was made.
+    bool m_enCurso = false;
     qint64 m_leidos = 0;
-    QByteArray m_fallidos;
     int m_noEnviados = 0;
+    int m_sinRegistrar = 0;
+    QString m_motivoRegistro;
+    QString m_errorMarca;
 };
 
 } // namespace pulsara

@@ -1,7 +1,7 @@
 #include "store/TVEmensajes.h"
 
 #include "core/Operadores.h"
-#include "app/TVPrincipal.h"
+#include "store/PrincipalAlmacen.h"
 #include "platform/HandlerGuard.h"
 #include "platform/IoError.h"
 #include "platform/TextEdits.h"
@@ -12,6 +12,7 @@
 #include "shell/Hints.h"
 #include "shell/Imagenes.h"
 #include "store/Almacen.h"
+#include "store/Lote.h"
 
 #include <QAction>
 #include <QLabel>
@@ -19,7 +20,6 @@
 #include <QPushButton>
 #include <QToolBar>
 #include <QToolButton>
-#include <optional>
 
 namespace pulsara
 {
@@ -64,7 +64,7 @@ const QKeySequence kTeclaBorrar(Qt::ALT | Qt::Key_B);
 
 } // namespace
 
-TVEmensajes::TVEmensajes(TVPrincipal &principal, QWidget *parent)
+TVEmensajes::TVEmensajes(PrincipalAlmacen &principal, QWidget *parent)
     : QDialog(parent), m_principal(principal)
 {
     controles::dialogo(this, "VEmensajes", QStringLiteral("Mensajes Almacenados"));
@@ -82,6 +82,8 @@ TVEmensajes::TVEmensajes(TVPrincipal &principal, QWidget *parent)
 
     runHandler(this, [this] { FormCreate(); });
 }
+
+TVEmensajes::~TVEmensajes() = default;
 
 void TVEmensajes::crearControles()
 {
@@ -177,29 +179,22 @@ void TVEmensajes::enlazar()
 void TVEmensajes::FormCreate()
 {
     Memo->setMaxLength(
-        operadores::limite(operadores::Clase::Correo, m_principal.estado().correo_remitente));
+        operadores::limite(operadores::Clase::Correo, m_principal.correoRemitente()));
     posicion = 1;
-    m_lista.clear();
-    // A trailing piece of a record is no message: the whole records before it are the
-    // store, and the write-back at the close makes the file whole again. Any other failure
-    // leaves the window unused and the store as it was.
-    std::optional<IoError> piezaFinal;
-    try {
-        almacen::cargar(m_principal.rutaDe(almacen::kFichero), m_lista);
-    } catch (const IoError &e) {
-        if (e.code() != IoError::ReadBeyondEnd)
-            throw;
-        piezaFinal = e;
-    }
+    // Only the messages shown are read. A trailing piece of a record is no message: the
+    // whole records before it are the store, and the write-back at the close makes the file
+    // whole again. A failing open leaves the window unused and the store as it was.
+    lote::recuperar(m_principal.rutaDe(almacen::kFichero), m_principal.rutaDe(almacen::kTemporal));
+    m_almacen = std::make_unique<almacen::Edicion>(m_principal.rutaDe(almacen::kFichero));
     // The window counts what it holds, so every position it shows has a message.
-    m_principal.almacenados = qint32(m_lista.size());
-    m_cargado = !m_lista.empty();
+    m_principal.ponerAlmacenados(qint32(m_almacen->cuenta()));
+    m_cargado = m_almacen->cuenta() > 0;
     aceptar->hide();
     aceptar->move(176, 40);
     posicionar(posicion);
     actualizar();
-    if (piezaFinal)
-        throw *piezaFinal;
+    if (m_almacen->trozoFinal())
+        throw IoError(IoError::ReadBeyondEnd);
 }
 
 void TVEmensajes::FormActivate()
@@ -212,10 +207,10 @@ void TVEmensajes::FormActivate()
 
 void TVEmensajes::posicionar(int n)
 {
-    const int indice = n <= 1 ? 0 : n - 1;
-    if (indice >= int(m_lista.size()))
+    const int numero = n <= 1 ? 1 : n;
+    if (!m_almacen || numero > m_almacen->cuenta())
         return;
-    const TMensaje &m = m_lista[size_t(indice)];
+    const TMensaje m = m_almacen->mensaje(numero);
     direccion->setText(m.destinatario);
     // A long address shows from its start.
     direccion->setCursorPosition(0);
@@ -225,7 +220,7 @@ void TVEmensajes::posicionar(int n)
 
 void TVEmensajes::actualizar()
 {
-    const qint32 almacenados = m_principal.almacenados;
+    const qint32 almacenados = m_principal.cuentaAlmacenados();
     izq->setEnabled(posicion != 1);
     der->setEnabled(posicion != almacenados);
     etiqueta->setText(QStringLiteral("Mensaje %1 de %2").arg(posicion).arg(almacenados));
@@ -233,12 +228,12 @@ void TVEmensajes::actualizar()
 
 void TVEmensajes::contruir()
 {
-    if (posicion < 1 || posicion > int(m_lista.size()))
+    if (!m_almacen || posicion < 1 || posicion > m_almacen->cuenta())
         return;
     const QStringList lineas = Memo->lines();
     if (lineas.isEmpty())
         return;
-    m_lista[size_t(posicion - 1)].setMensaje(operadores::unirLineas(lineas));
+    m_almacen->cambiarTexto(posicion, operadores::unirLineas(lineas));
 }
 
 void TVEmensajes::izqClick()
@@ -276,15 +271,14 @@ void TVEmensajes::aceptarClick()
 
 void TVEmensajes::SpeedButton3Click()
 {
-    if (posicion < 1 || posicion > int(m_lista.size()))
+    if (!m_almacen || posicion < 1 || posicion > m_almacen->cuenta())
         return;
-    m_lista.erase(m_lista.begin() + (posicion - 1));
-    --m_principal.almacenados;
-    if (m_principal.almacenados < posicion)
+    m_almacen->borrar(posicion);
+    m_principal.ponerAlmacenados(m_principal.cuentaAlmacenados() - 1);
+    if (m_principal.cuentaAlmacenados() < posicion)
         --posicion;
-    if (m_lista.empty()) {
-        m_principal.Boton3->setEnabled(false);
-        m_principal.MEMA->setEnabled(false);
+    if (m_almacen->cuenta() == 0) {
+        m_principal.apagarEnvioAlmacenado();
         close();
     }
     posicionar(posicion);
@@ -313,14 +307,16 @@ void TVEmensajes::FormClose()
     m_cerrada = true;
     const QString ruta = m_principal.rutaDe(almacen::kFichero);
     try {
-        // An edit not confirmed with "Aceptar" is not in the list, and so is lost.
-        almacen::escribir(ruta, m_lista);
-        m_principal.almacenados = qint32(m_lista.size());
+        // An edit not confirmed with "Aceptar" was never kept, and so is lost.
+        m_almacen->escribir();
+        m_principal.ponerAlmacenados(qint32(m_almacen->cuenta()));
+        m_almacen.reset();
     } catch (...) {
+        m_almacen.reset();
         // The store was left as it was: the count and the commands follow it again.
         try {
             const std::optional<int> cuenta = almacen::contar(ruta);
-            m_principal.almacenados = cuenta.value_or(0);
+            m_principal.ponerAlmacenados(cuenta.value_or(0));
             if (cuenta)
                 m_principal.ponerEnvioAlmacenado(true);
         } catch (...) {

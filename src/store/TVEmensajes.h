@@ -3,7 +3,7 @@
 #include "core/Mensaje.h"
 
 #include <QDialog>
-#include <vector>
+#include <memory>
 
 class QLabel;
 class QPushButton;
@@ -16,16 +16,21 @@ namespace pulsara
 class FormPlacement;
 class LineEdit;
 class MemoEdit;
-class TVPrincipal;
+class PrincipalAlmacen;
+namespace almacen
+{
+class Edicion;
+}
 
 // The stored-messages window: the stored messages one at a time, changing the text of one,
-// deleting them. It works on a copy of the store in memory and writes it back, or deletes
-// the store when nothing is left, whenever it closes.
+// deleting them. It reads the messages from the store as they are shown, keeps the changes,
+// and writes them back, or deletes the store when nothing is left, whenever it closes.
 class TVEmensajes : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TVEmensajes(TVPrincipal &principal, QWidget *parent = nullptr);
+    explicit TVEmensajes(PrincipalAlmacen &principal, QWidget *parent = nullptr);
+    ~TVEmensajes() override;
 
     QToolBar *ToolBar1;
     QToolButton *SpeedButton1;
@@ -41,8 +46,6 @@ public:
 
     // The message shown, counted from 1; 0 once the last one was deleted.
     int posicion = 1;
-    // The store as loaded, with the changes made since.
-    const std::vector<TMensaje> &mensajes() const { return m_lista; }
     // The store was read: the window has something to show.
     bool cargado() const { return m_cargado; }
 
@@ -70,8 +73,9 @@ private:
     void enlazar();
     void FormCreate();
 
-    TVPrincipal &m_principal;
-    std::vector<TMensaje> m_lista;
+    PrincipalAlmacen &m_principal;
+    // The store with the changes made since the window opened.
+    std::unique_ptr<almacen::Edicion> m_almacen;
     bool m_cargado = false;
     bool m_cerrada = false;
 };

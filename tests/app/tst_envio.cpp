@@ -53,9 +53,14 @@ private slots:
     void webSinServidor();
 
 private:
-    void arrancar(quint16 puerto);
+    // The program with its mail going to the port given, and its web form to the address
+    // given (the program's own when empty).
+    void arrancar(quint16 puerto, const QUrl &pasarela = QUrl());
     void componer(const QString &compania, const QString &destinatario, const QString &texto);
-    void enviar() { QTest::mouseClick(w->Boton2, Qt::LeftButton); }
+    void enviar()
+    {
+        QTest::mouseClick(w->findChild<QToolButton *>(QStringLiteral("Boton2")), Qt::LeftButton);
+    }
     QByteArray registro() const { return test::readFile(m_dir->filePath("mensajes.log")); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -77,12 +82,16 @@ void TstEnvio::cleanup()
     m_dir.reset();
 }
 
-void TstEnvio::arrancar(quint16 puerto)
+void TstEnvio::arrancar(quint16 puerto, const QUrl &pasarela)
 {
-    m_p = std::make_unique<Programa>(m_dir->path());
+    OpcionesEnvio opciones;
+    opciones.puertoCorreo = puerto;
+    if (!pasarela.isEmpty())
+        opciones.pasarela = pasarela;
+    m_p = std::make_unique<Programa>(m_dir->path(), opciones);
     w = &m_p->principal;
-    test::prepararCorreo(*m_p, QStringLiteral("127.0.0.1"), puerto);
-    w->Boton2->setEnabled(true);
+    test::prepararCorreo(*m_p, QStringLiteral("127.0.0.1"));
+    w->findChild<QToolButton *>(QStringLiteral("Boton2"))->setEnabled(true);
     connect(w, &TVPrincipal::panelEscrito, this, [this](int i, const QString &t) {
         if (i == 0)
             m_paneles.append(t);
@@ -95,8 +104,8 @@ void TstEnvio::componer(const QString &compania, const QString &destinatario, co
 {
     w->ponerCompania(compania);
     w->ComboChange();
-    w->Edit1->setText(destinatario);
-    w->Memo1->setPlainText(texto);
+    w->findChild<LineEdit *>(QStringLiteral("Edit1"))->setText(destinatario);
+    w->findChild<MemoEdit *>(QStringLiteral("Memo1"))->setPlainText(texto);
 }
 
 void TstEnvio::entradaDelRegistro()
@@ -209,15 +218,20 @@ void TstEnvio::textosDeEstado()
     QVERIFY(servidor.start());
     arrancar(servidor.port());
     // Typed into the window as a user would.
-    QTest::mouseClick(w->Combo->lineEdit(), Qt::LeftButton);
-    w->Combo->lineEdit()->selectAll();
-    QTest::keyClicks(w->Combo->lineEdit(), QStringLiteral("MoviStar"));
-    QTest::mouseClick(w->Edit1, Qt::LeftButton);
-    QTest::keyClicks(w->Edit1, QStringLiteral("600000000"));
-    QTest::mouseClick(w->Memo1->viewport(), Qt::LeftButton);
-    QTest::keyClicks(w->Memo1, QStringLiteral("hola"));
+    QTest::mouseClick(w->findChild<QComboBox *>(QStringLiteral("Combo"))->lineEdit(),
+                      Qt::LeftButton);
+    w->findChild<QComboBox *>(QStringLiteral("Combo"))->lineEdit()->selectAll();
+    QTest::keyClicks(w->findChild<QComboBox *>(QStringLiteral("Combo"))->lineEdit(),
+                     QStringLiteral("MoviStar"));
+    QTest::mouseClick(w->findChild<LineEdit *>(QStringLiteral("Edit1")), Qt::LeftButton);
+    QTest::keyClicks(w->findChild<LineEdit *>(QStringLiteral("Edit1")),
+                     QStringLiteral("600000000"));
+    QTest::mouseClick(w->findChild<MemoEdit *>(QStringLiteral("Memo1"))->viewport(),
+                      Qt::LeftButton);
+    QTest::keyClicks(w->findChild<MemoEdit *>(QStringLiteral("Memo1")), QStringLiteral("hola"));
     m_paneles.clear();
-    QSignalSpy animacion(w->icono, &TrayIcon::animatedChanged);
+    QSignalSpy animacion(w->findChild<TrayIcon *>(QStringLiteral("icono")),
+                         &TrayIcon::animatedChanged);
     enviar();
     QStringList sinCuentas = m_paneles;
     sinCuentas.removeIf([](const QString &t) { return t.contains(QLatin1String(" Bytes de ")); });
@@ -304,7 +318,8 @@ void TstEnvio::conexionRechazada()
 {
     arrancar(test::unusedPort());
     componer(QStringLiteral("MoviStar"), QStringLiteral("600000000"), QStringLiteral("x"));
-    QSignalSpy animacion(w->icono, &TrayIcon::animatedChanged);
+    QSignalSpy animacion(w->findChild<TrayIcon *>(QStringLiteral("icono")),
+                         &TrayIcon::animatedChanged);
     test::BoxAnswerer cajas;
     enviar();
     QCOMPARE(cajas.seen.size(), 2);
@@ -330,7 +345,7 @@ void TstEnvio::servidorCierra()
     QVERIFY(registro().isEmpty());
     QCOMPARE(w->panel(0), QStringLiteral("Mensaje no enviado"));
     QVERIFY(!m_p->modulos.conectado());
-    QCOMPARE(w->icono->frame(), -1);
+    QCOMPARE(w->findChild<TrayIcon *>(QStringLiteral("icono"))->frame(), -1);
 }
 
 void TstEnvio::faltanParametros()
@@ -442,7 +457,7 @@ void TstEnvio::segundoEnvioNoMolesta()
         if (repetido)
             return;
         repetido = true;
-        w->Edit1->setText(QStringLiteral("699999999"));
+        w->findChild<LineEdit *>(QStringLiteral("Edit1"))->setText(QStringLiteral("699999999"));
         enviar();
     });
     enviar();
@@ -499,9 +514,8 @@ void TstEnvio::web()
 {
     test::HttpTestServer pasarela;
     QVERIFY2(pasarela.start(500, "error"), qPrintable(pasarela.errorText()));
-    arrancar(test::unusedPort());
-    w->redirigirPasarelaParaPruebas(
-        QUrl(QStringLiteral("http://127.0.0.1:%1/sms-cgi/sendsms.pl").arg(pasarela.port())));
+    arrancar(test::unusedPort(),
+             QUrl(QStringLiteral("http://127.0.0.1:%1/sms-cgi/sendsms.pl").arg(pasarela.port())));
     componer(QStringLiteral("amenapolis"), QStringLiteral("650123456"),
              QStringLiteral("Hola & adiós\n1+1=2 100%"));
     test::BoxAnswerer cajas;
@@ -518,8 +532,8 @@ void TstEnvio::web()
              QByteArray("number=650123456&msg=Hola+%26+adi%F3s%0D%0A1%2B1%3D2+100%25"));
     QVERIFY(!QFileInfo::exists(m_dir->filePath("mensajes.log")));
     QVERIFY(m_paneles.isEmpty() || !m_paneles.contains(QStringLiteral("Mensaje enviado")));
-    QCOMPARE(TVPrincipal::kPasarelaWeb.port(80), 80);
-    QCOMPARE(TVPrincipal::kPasarelaWeb.path(), QStringLiteral("/sms-cgi/sendsms.pl"));
+    QCOMPARE(OpcionesEnvio::kPasarelaWeb.port(80), 80);
+    QCOMPARE(OpcionesEnvio::kPasarelaWeb.path(), QStringLiteral("/sms-cgi/sendsms.pl"));
 }
 
 void TstEnvio::webLongitud_data()
@@ -537,9 +551,8 @@ void TstEnvio::webLongitud()
     QFETCH(bool, enviado);
     test::HttpTestServer pasarela;
     QVERIFY(pasarela.start());
-    arrancar(test::unusedPort());
-    w->redirigirPasarelaParaPruebas(
-        QUrl(QStringLiteral("http://127.0.0.1:%1/sms-cgi/sendsms.pl").arg(pasarela.port())));
+    arrancar(test::unusedPort(),
+             QUrl(QStringLiteral("http://127.0.0.1:%1/sms-cgi/sendsms.pl").arg(pasarela.port())));
     componer(QStringLiteral("AmenaPolis"), numero, QStringLiteral("x"));
     test::BoxAnswerer cajas;
     enviar();
@@ -552,8 +565,8 @@ void TstEnvio::webLongitud()
 
 void TstEnvio::webSinServidor()
 {
-    arrancar(test::unusedPort());
-    w->redirigirPasarelaParaPruebas(
+    arrancar(
+        test::unusedPort(),
         QUrl(QStringLiteral("http://127.0.0.1:%1/sms-cgi/sendsms.pl").arg(test::unusedPort())));
     componer(QStringLiteral("AmenaPolis"), QStringLiteral("650123456"), QStringLiteral("x"));
     test::BoxAnswerer cajas;

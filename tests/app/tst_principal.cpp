@@ -113,14 +113,16 @@ void TstPrincipal::arranque()
     QVERIFY(QFileInfo::exists(m_dir->filePath(".nombres.txt.notes")));
     QCOMPARE(w->windowTitle(), QStringLiteral("Pulsara V4.5"));
     QCOMPARE(w->almacenados, almacenados);
-    QCOMPARE(w->Boton3->isEnabled(), envioAlmacenado);
-    QCOMPARE(w->MEMA->isEnabled(), envioAlmacenado);
-    QCOMPARE(w->EMA->isEnabled(), envioAlmacenado);
+    QCOMPARE(w->findChild<QToolButton *>(QStringLiteral("Boton3"))->isEnabled(), envioAlmacenado);
+    QCOMPARE(w->findChild<QAction *>(QStringLiteral("MEMA"))->isEnabled(), envioAlmacenado);
+    QCOMPARE(w->findChild<QAction *>(QStringLiteral("EMA"))->isEnabled(), envioAlmacenado);
     // Without settings the operator box keeps its prompt, and it has the focus.
-    QCOMPARE(w->Combo->currentText(), QStringLiteral("Elige Compañia..."));
+    QCOMPARE(w->findChild<QComboBox *>(QStringLiteral("Combo"))->currentText(),
+             QStringLiteral("Elige Compañia..."));
     QTRY_COMPARE(QApplication::focusWidget()->window(), w);
-    QVERIFY(w->Combo->isAncestorOf(QApplication::focusWidget()) ||
-            QApplication::focusWidget() == w->Combo);
+    QVERIFY(w->findChild<QComboBox *>(QStringLiteral("Combo"))
+                ->isAncestorOf(QApplication::focusWidget()) ||
+            QApplication::focusWidget() == w->findChild<QComboBox *>(QStringLiteral("Combo")));
     // The store is counted, not changed.
     if (bytes >= 0)
         QCOMPARE(QFileInfo(m_dir->filePath("almacen.txt")).size(), qint64(bytes));
@@ -161,8 +163,8 @@ void TstPrincipal::contruir()
     QFETCH(QString, mensaje);
     arrancar();
     w->ponerCompania(compania);
-    w->Edit1->setText(destinatario);
-    w->Memo1->setPlainText(texto);
+    w->findChild<LineEdit *>(QStringLiteral("Edit1"))->setText(destinatario);
+    w->findChild<MemoEdit *>(QStringLiteral("Memo1"))->setPlainText(texto);
     QVERIFY(w->contruir());
     QCOMPARE(w->estado().actual.destinatario, direccion);
     QCOMPARE(w->estado().actual.mensaje, mensaje);
@@ -172,7 +174,7 @@ void TstPrincipal::contruirSinDestinatario()
 {
     arrancar();
     w->estado().actual.setDestinatario(QStringLiteral("antes"));
-    w->Memo1->setPlainText(QStringLiteral("hola"));
+    w->findChild<MemoEdit *>(QStringLiteral("Memo1"))->setPlainText(QStringLiteral("hola"));
     test::BoxSeen box;
     test::answerNextBox(w, box);
     QVERIFY(!w->contruir());
@@ -211,23 +213,24 @@ void TstPrincipal::contador()
     arrancar();
     w->estado().correo_remitente = QString(remitente, QLatin1Char('r'));
     w->ponerCompania(compania);
-    w->Memo1->setPlainText(texto); // its change event counts
+    w->findChild<MemoEdit *>(QStringLiteral("Memo1"))
+        ->setPlainText(texto); // its change event counts
     QCOMPARE(w->panel(1), panel);
-    QCOMPARE(w->Memo1->maxLength(), maximo);
+    QCOMPARE(w->findChild<MemoEdit *>(QStringLiteral("Memo1"))->maxLength(), maximo);
     // Text already in the box is never cut by the limit.
-    QCOMPARE(w->Memo1->toPlainText(), texto);
+    QCOMPARE(w->findChild<MemoEdit *>(QStringLiteral("Memo1"))->toPlainText(), texto);
 }
 
 void TstPrincipal::contadorNoSigueAlCambioDeCompania()
 {
     arrancar();
     w->ponerCompania(QStringLiteral("MoviStar"));
-    w->Memo1->setPlainText(QString(150, 'a'));
+    w->findChild<MemoEdit *>(QStringLiteral("Memo1"))->setPlainText(QString(150, 'a'));
     QCOMPARE(w->panel(1), QStringLiteral("Faltan 6 caracteres"));
-    w->Combo->setEditText(QStringLiteral("AmenaPolis"));
+    w->findChild<QComboBox *>(QStringLiteral("Combo"))->setEditText(QStringLiteral("AmenaPolis"));
     QCOMPARE(w->panel(1), QStringLiteral("Faltan 6 caracteres"));
-    w->Memo1->setFocus();
-    QTest::keyClick(w->Memo1, Qt::Key_End);
+    w->findChild<MemoEdit *>(QStringLiteral("Memo1"))->setFocus();
+    QTest::keyClick(w->findChild<MemoEdit *>(QStringLiteral("Memo1")), Qt::Key_End);
     QCOMPARE(w->panel(1), QStringLiteral("Sobran 10 caracteres"));
 }
 
@@ -236,28 +239,31 @@ void TstPrincipal::memoCuentaSaltosDobles()
     arrancar();
     // A 146-character sender leaves a limit of 10.
     w->estado().correo_remitente = QString(146, QLatin1Char('r'));
-    w->Memo1->setFocus();
-    QTest::keyClicks(w->Memo1, QStringLiteral("abcd"));
-    QTest::keyClick(w->Memo1, Qt::Key_Return);
-    QTest::keyClicks(w->Memo1, QStringLiteral("efghXY"));
+    w->findChild<MemoEdit *>(QStringLiteral("Memo1"))->setFocus();
+    QTest::keyClicks(w->findChild<MemoEdit *>(QStringLiteral("Memo1")), QStringLiteral("abcd"));
+    QTest::keyClick(w->findChild<MemoEdit *>(QStringLiteral("Memo1")), Qt::Key_Return);
+    QTest::keyClicks(w->findChild<MemoEdit *>(QStringLiteral("Memo1")), QStringLiteral("efghXY"));
     // 4 + a break counted as 2 + 4 fill the box; the rest is refused.
-    QCOMPARE(w->Memo1->toPlainText(), QStringLiteral("abcd\nefgh"));
+    QCOMPARE(w->findChild<MemoEdit *>(QStringLiteral("Memo1"))->toPlainText(),
+             QStringLiteral("abcd\nefgh"));
     QCOMPARE(w->panel(1), QStringLiteral("Faltan 2 caracteres"));
     // Pasting keeps only what fits.
-    w->Memo1->clear();
-    QTest::keyClicks(w->Memo1, QStringLiteral("abcdefg"));
+    w->findChild<MemoEdit *>(QStringLiteral("Memo1"))->clear();
+    QTest::keyClicks(w->findChild<MemoEdit *>(QStringLiteral("Memo1")), QStringLiteral("abcdefg"));
     QApplication::clipboard()->setText(QStringLiteral("1\n2345"));
-    w->Memo1->paste();
-    QCOMPARE(w->Memo1->toPlainText(), QStringLiteral("abcdefg1\n"));
+    w->findChild<MemoEdit *>(QStringLiteral("Memo1"))->paste();
+    QCOMPARE(w->findChild<MemoEdit *>(QStringLiteral("Memo1"))->toPlainText(),
+             QStringLiteral("abcdefg1\n"));
 }
 
 void TstPrincipal::remitenteLargoNoLimita()
 {
     arrancar();
     w->estado().correo_remitente = QString(156, QLatin1Char('r'));
-    w->Memo1->setFocus();
-    QTest::keyClicks(w->Memo1, QStringLiteral("hola"));
-    QCOMPARE(w->Memo1->toPlainText(), QStringLiteral("hola"));
+    w->findChild<MemoEdit *>(QStringLiteral("Memo1"))->setFocus();
+    QTest::keyClicks(w->findChild<MemoEdit *>(QStringLiteral("Memo1")), QStringLiteral("hola"));
+    QCOMPARE(w->findChild<MemoEdit *>(QStringLiteral("Memo1"))->toPlainText(),
+             QStringLiteral("hola"));
     QCOMPARE(w->panel(1), QStringLiteral("Sobran 4 caracteres"));
 }
 
@@ -288,25 +294,29 @@ void TstPrincipal::filtroDeTeclas()
     QFETCH(QString, tecleado);
     QFETCH(QString, resultado);
     arrancar();
-    w->Combo->setEditText(compania);
+    w->findChild<QComboBox *>(QStringLiteral("Combo"))->setEditText(compania);
     w->de_listin = 1;
-    w->Edit1->setFocus();
-    QTest::keyClicks(w->Edit1, tecleado);
-    QCOMPARE(w->Edit1->text(), resultado);
+    w->findChild<LineEdit *>(QStringLiteral("Edit1"))->setFocus();
+    QTest::keyClicks(w->findChild<LineEdit *>(QStringLiteral("Edit1")), tecleado);
+    QCOMPARE(w->findChild<LineEdit *>(QStringLiteral("Edit1"))->text(), resultado);
     QCOMPARE(w->de_listin, quint8(0));
 }
 
 void TstPrincipal::filtroNoCortaLoEscrito()
 {
     arrancar();
-    w->Edit1->setFocus();
-    QTest::keyClicks(w->Edit1, QStringLiteral("maria@ejemplo.es"));
-    w->Combo->setEditText(QStringLiteral("MoviStar"));
-    QCOMPARE(w->Edit1->text(), QStringLiteral("maria@ejemplo.es"));
-    QTest::keyClicks(w->Edit1, QStringLiteral("7"));
-    QCOMPARE(w->Edit1->text(), QStringLiteral("maria@ejemplo.es"));
-    QTest::keyClick(w->Edit1, Qt::Key_Backspace);
-    QCOMPARE(w->Edit1->text(), QStringLiteral("maria@ejemplo.e"));
+    w->findChild<LineEdit *>(QStringLiteral("Edit1"))->setFocus();
+    QTest::keyClicks(w->findChild<LineEdit *>(QStringLiteral("Edit1")),
+                     QStringLiteral("maria@ejemplo.es"));
+    w->findChild<QComboBox *>(QStringLiteral("Combo"))->setEditText(QStringLiteral("MoviStar"));
+    QCOMPARE(w->findChild<LineEdit *>(QStringLiteral("Edit1"))->text(),
+             QStringLiteral("maria@ejemplo.es"));
+    QTest::keyClicks(w->findChild<LineEdit *>(QStringLiteral("Edit1")), QStringLiteral("7"));
+    QCOMPARE(w->findChild<LineEdit *>(QStringLiteral("Edit1"))->text(),
+             QStringLiteral("maria@ejemplo.es"));
+    QTest::keyClick(w->findChild<LineEdit *>(QStringLiteral("Edit1")), Qt::Key_Backspace);
+    QCOMPARE(w->findChild<LineEdit *>(QStringLiteral("Edit1"))->text(),
+             QStringLiteral("maria@ejemplo.e"));
 }
 
 // Tab and Shift+Tab leave the recipient box whatever it takes; Enter and Esc pass its filter.
@@ -321,18 +331,20 @@ void TstPrincipal::teclasDeVentanaPasan()
 {
     QFETCH(QString, compania);
     arrancar();
-    w->Combo->setEditText(compania);
-    w->Edit1->setFocus();
-    QTest::keyClicks(w->Edit1, QStringLiteral("6"));
+    w->findChild<QComboBox *>(QStringLiteral("Combo"))->setEditText(compania);
+    w->findChild<LineEdit *>(QStringLiteral("Edit1"))->setFocus();
+    QTest::keyClicks(w->findChild<LineEdit *>(QStringLiteral("Edit1")), QStringLiteral("6"));
     w->de_listin = 1;
-    QTest::keyClick(w->Edit1, Qt::Key_Tab);
-    QTRY_COMPARE(QApplication::focusWidget(), w->Memo1);
+    QTest::keyClick(w->findChild<LineEdit *>(QStringLiteral("Edit1")), Qt::Key_Tab);
+    QTRY_COMPARE(QApplication::focusWidget(), w->findChild<MemoEdit *>(QStringLiteral("Memo1")));
     // Moving through the box is not typing into it.
     QCOMPARE(w->de_listin, quint8(1));
-    w->Edit1->setFocus();
-    QTest::keyClick(w->Edit1, Qt::Key_Backtab, Qt::ShiftModifier);
-    QTRY_VERIFY(QApplication::focusWidget() == w->Combo ||
-                w->Combo->isAncestorOf(QApplication::focusWidget()));
+    w->findChild<LineEdit *>(QStringLiteral("Edit1"))->setFocus();
+    QTest::keyClick(w->findChild<LineEdit *>(QStringLiteral("Edit1")), Qt::Key_Backtab,
+                    Qt::ShiftModifier);
+    QTRY_VERIFY(QApplication::focusWidget() == w->findChild<QComboBox *>(QStringLiteral("Combo")) ||
+                w->findChild<QComboBox *>(QStringLiteral("Combo"))
+                    ->isAncestorOf(QApplication::focusWidget()));
     // The filter lets Enter and Esc through to the window: nothing is typed, nothing dropped.
     QChar enter(QLatin1Char('\r'));
     QChar esc(0x1b);
@@ -340,7 +352,7 @@ void TstPrincipal::teclasDeVentanaPasan()
     w->Edit1KeyPress(esc);
     QCOMPARE(enter, QLatin1Char('\r'));
     QCOMPARE(esc, QChar(0x1b));
-    QCOMPARE(w->Edit1->text(), QStringLiteral("6"));
+    QCOMPARE(w->findChild<LineEdit *>(QStringLiteral("Edit1"))->text(), QStringLiteral("6"));
 }
 
 // A paste keeps what the key filter lets through, cut to the box's limit.
@@ -379,27 +391,30 @@ void TstPrincipal::pegadoFiltrado()
     QFETCH(QString, pegado);
     QFETCH(QString, resultado);
     arrancar();
-    w->Combo->setEditText(compania);
-    w->Edit1->setFocus();
-    QTest::keyClicks(w->Edit1, antes);
+    w->findChild<QComboBox *>(QStringLiteral("Combo"))->setEditText(compania);
+    w->findChild<LineEdit *>(QStringLiteral("Edit1"))->setFocus();
+    QTest::keyClicks(w->findChild<LineEdit *>(QStringLiteral("Edit1")), antes);
     QApplication::clipboard()->setText(pegado);
     // Ctrl+V, then the edit menu's paste, which takes no key at all.
-    QTest::keyClick(w->Edit1, Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(w->Edit1->text(), resultado);
-    w->Edit1->setText(antes);
-    w->Edit1->end(false);
-    w->Edit1->paste();
-    QCOMPARE(w->Edit1->text(), resultado);
+    QTest::keyClick(w->findChild<LineEdit *>(QStringLiteral("Edit1")), Qt::Key_V,
+                    Qt::ControlModifier);
+    QCOMPARE(w->findChild<LineEdit *>(QStringLiteral("Edit1"))->text(), resultado);
+    w->findChild<LineEdit *>(QStringLiteral("Edit1"))->setText(antes);
+    w->findChild<LineEdit *>(QStringLiteral("Edit1"))->end(false);
+    w->findChild<LineEdit *>(QStringLiteral("Edit1"))->paste();
+    QCOMPARE(w->findChild<LineEdit *>(QStringLiteral("Edit1"))->text(), resultado);
 }
 
 // Typing into the operator box, as keys reach it, forgets the picked phone book entry.
 void TstPrincipal::escribirEnCompaniaOlvidaListin()
 {
     arrancar();
-    w->Combo->setFocus();
+    w->findChild<QComboBox *>(QStringLiteral("Combo"))->setFocus();
     w->de_listin = 1;
-    QTest::keyClicks(w->Combo, QStringLiteral("x"));
-    QVERIFY(w->Combo->currentText().endsWith(QLatin1Char('x')));
+    QTest::keyClicks(w->findChild<QComboBox *>(QStringLiteral("Combo")), QStringLiteral("x"));
+    QVERIFY(w->findChild<QComboBox *>(QStringLiteral("Combo"))
+                ->currentText()
+                .endsWith(QLatin1Char('x')));
     QCOMPARE(w->de_listin, quint8(0));
 }
 
@@ -407,16 +422,17 @@ void TstPrincipal::escribirEnCompaniaOlvidaListin()
 void TstPrincipal::enterPulsaBoton()
 {
     arrancar();
-    w->Edit1->setText(QStringLiteral("ana@ex.es"));
-    w->Memo1->setPlainText(QStringLiteral("hola"));
-    w->Borrar->setFocus();
-    QTest::keyClick(w->Borrar, Qt::Key_Return);
-    QCOMPARE(w->Edit1->text(), QString());
-    QCOMPARE(w->Memo1->toPlainText(), QString());
-    w->Memo1->setPlainText(QStringLiteral("otra vez"));
-    w->Borrar->setFocus();
-    QTest::keyClick(w->Borrar, Qt::Key_Enter, Qt::KeypadModifier);
-    QCOMPARE(w->Memo1->toPlainText(), QString());
+    w->findChild<LineEdit *>(QStringLiteral("Edit1"))->setText(QStringLiteral("ana@ex.es"));
+    w->findChild<MemoEdit *>(QStringLiteral("Memo1"))->setPlainText(QStringLiteral("hola"));
+    w->findChild<QPushButton *>(QStringLiteral("Borrar"))->setFocus();
+    QTest::keyClick(w->findChild<QPushButton *>(QStringLiteral("Borrar")), Qt::Key_Return);
+    QCOMPARE(w->findChild<LineEdit *>(QStringLiteral("Edit1"))->text(), QString());
+    QCOMPARE(w->findChild<MemoEdit *>(QStringLiteral("Memo1"))->toPlainText(), QString());
+    w->findChild<MemoEdit *>(QStringLiteral("Memo1"))->setPlainText(QStringLiteral("otra vez"));
+    w->findChild<QPushButton *>(QStringLiteral("Borrar"))->setFocus();
+    QTest::keyClick(w->findChild<QPushButton *>(QStringLiteral("Borrar")), Qt::Key_Enter,
+                    Qt::KeypadModifier);
+    QCOMPARE(w->findChild<MemoEdit *>(QStringLiteral("Memo1"))->toPlainText(), QString());
 }
 
 void TstPrincipal::rotulo_data()
@@ -441,49 +457,54 @@ void TstPrincipal::rotulo()
     QFETCH(bool, almacenar);
     arrancar();
     // Pick from the list as a user would, after a different operator.
-    w->Combo->setEditText(QStringLiteral("AmenaPolis"));
-    w->Combo->setEditText(QStringLiteral("Sin Compañia"));
+    w->findChild<QComboBox *>(QStringLiteral("Combo"))->setEditText(QStringLiteral("AmenaPolis"));
+    w->findChild<QComboBox *>(QStringLiteral("Combo"))->setEditText(QStringLiteral("Sin Compañia"));
     w->de_listin = 1;
-    const int indice = w->Combo->findText(compania);
+    const int indice = w->findChild<QComboBox *>(QStringLiteral("Combo"))->findText(compania);
     QVERIFY(indice >= 0);
-    w->Combo->setCurrentIndex(indice);
-    emit w->Combo->activated(indice);
-    QCOMPARE(w->Label1->text(), etiqueta);
-    QCOMPARE(w->Almacenar->isEnabled(), almacenar);
-    QCOMPARE(w->MAM->isEnabled(), almacenar);
+    w->findChild<QComboBox *>(QStringLiteral("Combo"))->setCurrentIndex(indice);
+    emit w->findChild<QComboBox *>(QStringLiteral("Combo"))->activated(indice);
+    QCOMPARE(w->findChild<QLabel *>(QStringLiteral("Label1"))->text(), etiqueta);
+    QCOMPARE(w->findChild<QPushButton *>(QStringLiteral("Almacenar"))->isEnabled(), almacenar);
+    QCOMPARE(w->findChild<QAction *>(QStringLiteral("MAM"))->isEnabled(), almacenar);
     QCOMPARE(w->de_listin, quint8(0));
     const QString pista =
         etiqueta == QLatin1String("Numero de telefono")
             ? QStringLiteral("|Numero de telefono a quien quiere enviar el mensaje")
             : QStringLiteral("|Correo electronico del destinatario");
-    QCOMPARE(w->Edit1->property("pulsaraHint").toString(), pista);
+    QCOMPARE(w->findChild<LineEdit *>(QStringLiteral("Edit1"))->property("pulsaraHint").toString(),
+             pista);
 }
 
 void TstPrincipal::rotuloAlEscribirCompania()
 {
     arrancar();
-    w->Combo->setFocus();
-    w->Combo->lineEdit()->selectAll();
+    w->findChild<QComboBox *>(QStringLiteral("Combo"))->setFocus();
+    w->findChild<QComboBox *>(QStringLiteral("Combo"))->lineEdit()->selectAll();
     w->de_listin = 1;
-    QTest::keyClicks(w->Combo->lineEdit(), QStringLiteral("amenapoli"));
-    QVERIFY(w->Almacenar->isEnabled());
+    QTest::keyClicks(w->findChild<QComboBox *>(QStringLiteral("Combo"))->lineEdit(),
+                     QStringLiteral("amenapoli"));
+    QVERIFY(w->findChild<QPushButton *>(QStringLiteral("Almacenar"))->isEnabled());
     QCOMPARE(w->de_listin, quint8(0));
-    QTest::keyClicks(w->Combo->lineEdit(), QStringLiteral("s"));
-    QVERIFY(!w->Almacenar->isEnabled());
-    QCOMPARE(w->Label1->text(), QStringLiteral("Numero de telefono"));
+    QTest::keyClicks(w->findChild<QComboBox *>(QStringLiteral("Combo"))->lineEdit(),
+                     QStringLiteral("s"));
+    QVERIFY(!w->findChild<QPushButton *>(QStringLiteral("Almacenar"))->isEnabled());
+    QCOMPARE(w->findChild<QLabel *>(QStringLiteral("Label1"))->text(),
+             QStringLiteral("Numero de telefono"));
 }
 
 void TstPrincipal::borrar()
 {
     arrancar();
-    w->Edit1->setText(QStringLiteral("600000000"));
-    w->Memo1->setPlainText(QStringLiteral("hola"));
+    w->findChild<LineEdit *>(QStringLiteral("Edit1"))->setText(QStringLiteral("600000000"));
+    w->findChild<MemoEdit *>(QStringLiteral("Memo1"))->setPlainText(QStringLiteral("hola"));
     w->de_listin = 1;
-    QTest::mouseClick(w->Borrar, Qt::LeftButton);
-    QVERIFY(w->Edit1->text().isEmpty());
-    QVERIFY(w->Memo1->toPlainText().isEmpty());
+    QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("Borrar")), Qt::LeftButton);
+    QVERIFY(w->findChild<LineEdit *>(QStringLiteral("Edit1"))->text().isEmpty());
+    QVERIFY(w->findChild<MemoEdit *>(QStringLiteral("Memo1"))->toPlainText().isEmpty());
     QCOMPARE(w->panel(1), QStringLiteral("Faltan 156 caracteres"));
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->Edit1));
+    QTRY_COMPARE(QApplication::focusWidget(),
+                 static_cast<QWidget *>(w->findChild<LineEdit *>(QStringLiteral("Edit1"))));
     QCOMPARE(w->de_listin, quint8(1));
 }
 
@@ -523,23 +544,25 @@ void TstPrincipal::pistas()
     m_p->modulos.Timer.stop();
     QSignalSpy escrito(w->findChild<QLabel *>(QStringLiteral("Panel0")),
                        &QObject::objectNameChanged);
-    QTest::mouseMove(w->Boton2, QPoint(10, 10));
+    QTest::mouseMove(w->findChild<QToolButton *>(QStringLiteral("Boton2")), QPoint(10, 10));
     QTRY_COMPARE(w->panel(0), QStringLiteral("Enviar Mensaje"));
-    QTest::mouseMove(w->Memo1, QPoint(20, 20));
+    QTest::mouseMove(w->findChild<MemoEdit *>(QStringLiteral("Memo1")), QPoint(20, 20));
     QTRY_COMPARE(w->panel(0), QStringLiteral("Cuerpo del Mensaje"));
-    QTest::mouseMove(w->Label1, QPoint(2, 2));
+    QTest::mouseMove(w->findChild<QLabel *>(QStringLiteral("Label1")), QPoint(2, 2));
     QTRY_COMPARE(w->panel(0), QString());
     // Between two places without a hint nothing is written: a rotation text stands.
     w->setPanel(0, QStringLiteral("Tienes 0 mensaje(s) almacenado(s)."));
     QTest::mouseMove(w->centralWidget(), QPoint(200, 150));
-    QTest::mouseMove(w->Label3, QPoint(2, 2));
+    QTest::mouseMove(w->findChild<QLabel *>(QStringLiteral("Label3")), QPoint(2, 2));
     QTest::qWait(20);
     QCOMPARE(w->panel(0), QStringLiteral("Tienes 0 mensaje(s) almacenado(s)."));
-    QTest::mouseMove(w->Combo, QPoint(10, 10));
+    QTest::mouseMove(w->findChild<QComboBox *>(QStringLiteral("Combo")), QPoint(10, 10));
     QTRY_COMPARE(w->panel(0), QStringLiteral("Compañia de Telefono Movil"));
     // A menu opened from the keyboard empties the panel, the pointer still resting on a
     // control with a hint that the menu does not cover.
-    QTest::mouseMove(w->Memo1, QPoint(w->Memo1->width() - 4, w->Memo1->height() - 4));
+    QTest::mouseMove(w->findChild<MemoEdit *>(QStringLiteral("Memo1")),
+                     QPoint(w->findChild<MemoEdit *>(QStringLiteral("Memo1"))->width() - 4,
+                            w->findChild<MemoEdit *>(QStringLiteral("Memo1"))->height() - 4));
     QTRY_COMPARE(w->panel(0), QStringLiteral("Cuerpo del Mensaje"));
     QTest::keyClick(w, Qt::Key_M, Qt::AltModifier);
     QTRY_VERIFY(QApplication::activePopupWidget());
@@ -555,10 +578,13 @@ void TstPrincipal::resaltado()
     arrancar();
     const QColor resaltado = colores::aQColor(colores::kResaltado);
     QCOMPARE(resaltado, QColor(221, 238, 255));
-    QTRY_COMPARE(w->Combo->palette().color(QPalette::Base), resaltado);
-    w->Memo1->setFocus();
-    QTRY_COMPARE(w->Memo1->palette().color(QPalette::Base), resaltado);
-    QCOMPARE(w->Combo->palette().color(QPalette::Base),
+    QTRY_COMPARE(
+        w->findChild<QComboBox *>(QStringLiteral("Combo"))->palette().color(QPalette::Base),
+        resaltado);
+    w->findChild<MemoEdit *>(QStringLiteral("Memo1"))->setFocus();
+    QTRY_COMPARE(w->findChild<MemoEdit *>(QStringLiteral("Memo1"))->palette().color(QPalette::Base),
+                 resaltado);
+    QCOMPARE(w->findChild<QComboBox *>(QStringLiteral("Combo"))->palette().color(QPalette::Base),
              QApplication::palette().color(QPalette::Base));
     // Entering the message box counts.
     QCOMPARE(w->panel(1), QStringLiteral("Faltan 156 caracteres"));
@@ -576,7 +602,7 @@ void TstPrincipal::colorFondo()
         dialogo->setCurrentColor(QColor(10, 20, 30));
         dialogo->accept();
     });
-    w->ColorFondo1->trigger();
+    w->findChild<QAction *>(QStringLiteral("ColorFondo1"))->trigger();
     QCOMPARE(preset, QColor(Qt::black));
     QCOMPARE(w->color(), 10 | (20 << 8) | (30 << 16));
     QCOMPARE(w->palette().color(QPalette::Window), QColor(10, 20, 30));
@@ -588,7 +614,7 @@ void TstPrincipal::colorFondo()
         dialogo->reject();
     });
     w->setColor(12639424);
-    w->ColorFondo1->trigger();
+    w->findChild<QAction *>(QStringLiteral("ColorFondo1"))->trigger();
     QCOMPARE(preset, QColor(10, 20, 30));
     QCOMPARE(w->color(), 12639424);
     // The cancelled red is forgotten: the next opening is back at the accepted colour.
@@ -597,14 +623,14 @@ void TstPrincipal::colorFondo()
         preset = dialogo->currentColor();
         dialogo->reject();
     });
-    w->ColorFondo1->trigger();
+    w->findChild<QAction *>(QStringLiteral("ColorFondo1"))->trigger();
     QCOMPARE(preset, QColor(10, 20, 30));
 }
 
 void TstPrincipal::bandeja()
 {
     arrancar();
-    TrayIcon *icono = w->icono;
+    TrayIcon *icono = w->findChild<TrayIcon *>(QStringLiteral("icono"));
     QCOMPARE(icono->frame(), -1);
     icono->setAnimated(true);
     QCOMPARE(icono->frame(), 0);

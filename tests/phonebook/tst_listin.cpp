@@ -3,10 +3,12 @@
 #include "phonebook/Listin.h"
 #include "platform/IoError.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTest>
 
 #include <sys/stat.h>
+#include <utime.h>
 #include <unistd.h>
 
 using namespace pulsara;
@@ -70,6 +72,8 @@ private slots:
     void relleno();
     void cargarYSalvarMismoOrden();
     void cargarAnadeAlFinal();
+    void rellenoAntiguoNoSeReescribe_data();
+    void rellenoAntiguoNoSeReescribe();
     void salvarSinCambios_data();
     void salvarSinCambios();
     void ficheroIncompleto_data();
@@ -230,6 +234,71 @@ void TstListin::salvarSinCambios()
         QCOMPARE(test::readFile(ruta()), datos);
 }
 
+void TstListin::rellenoAntiguoNoSeReescribe_data()
+{
+    // A file written by an earlier version: each record holds leftovers after its texts.
+    QTest::addColumn<QString>("paso");
+    QTest::addColumn<bool>("escrito");
+    QTest::newRow("only loaded") << "" << false;
+    QTest::newRow("an entry set to its own texts") << "mismo" << false;
+    QTest::newRow("an entry changed") << "otro" << true;
+    QTest::newRow("the file replaced by another meanwhile") << "fuera" << true;
+}
+
+void TstListin::rellenoAntiguoNoSeReescribe()
+{
+    QFETCH(QString, paso);
+    QFETCH(bool, escrito);
+    QByteArray datos;
+    for (int i = 1; i <= 3; ++i)
+        datos += campo("Nombre " + QByteArray::number(i), -1, char('a' + i)) +
+                 campo("60000000" + QByteArray::number(i), -1, '\xff') + campo("Airtel", -1, '#');
+    test::writeFile(ruta(), datos);
+    const QByteArray nativa = QFile::encodeName(ruta());
+    const utimbuf hace{1000000000, 1000000000};
+    QCOMPARE(::utime(nativa.constData(), &hace), 0);
+    struct stat antes;
+    QCOMPARE(::stat(nativa.constData(), &antes), 0);
+
+    Listin l;
+    l.cargar(ruta());
+    for (int n = 1; n <= l.cuenta(); ++n)
+        l.entrada(n);
+    if (paso == "mismo")
+        l.cambiar(2, l.entrada(2));
+    else if (paso == "otro")
+        l.cambiar(2, TEntrada{"Otro", "7", ""});
+    const QByteArray otroFichero = reg("Zoe", "1", "");
+    if (paso == "fuera") {
+        const QString nuevo = ruta() + ".nuevo";
+        test::writeFile(nuevo, otroFichero);
+        QVERIFY(::rename(QFile::encodeName(nuevo).constData(), nativa.constData()) == 0);
+    }
+    l.salvar(ruta());
+
+    struct stat despues;
+    QCOMPARE(::stat(nativa.constData(), &despues), 0);
+    const bool igual = despues.st_ino == antes.st_ino &&
+                       despues.st_mtim.tv_sec == antes.st_mtim.tv_sec &&
+                       despues.st_mtim.tv_nsec == antes.st_mtim.tv_nsec;
+    QCOMPARE(!igual, escrito);
+    if (escrito) {
+        // The list as it stands, padding written as zeros.
+        QCOMPARE(test::readFile(ruta()), l.registros());
+        QCOMPARE(l.entrada(1).nombre, QStringLiteral("Nombre 1"));
+    } else {
+        QCOMPARE(test::readFile(ruta()), datos);
+    }
+    // Saved once, the list goes on from the file written, and a second close writes nothing.
+    if (escrito) {
+        QCOMPARE(::stat(nativa.constData(), &antes), 0);
+        l.salvar(ruta());
+        QCOMPARE(::stat(nativa.constData(), &despues), 0);
+        QCOMPARE(despues.st_ino, antes.st_ino);
+        QCOMPARE(nombres(l).size(), 3);
+    }
+}
+
 void TstListin::cargarAnadeAlFinal()
 {
     test::writeFile(ruta(), reg("b", "2", "") + reg("a", "3", ""));
@@ -272,6 +341,19 @@ void TstListin::ficheroIncompleto()
 
 void TstListin::sinFichero()
 {
+    // A link round in a loop is unreadable too; a link to nothing is no file yet.
+    QVERIFY(QFile::link(ruta(), ruta()));
+    Listin bucle;
+    QCOMPARE(textoDeError([&] { bucle.cargar(ruta()); }), QStringLiteral("Invalid filename"));
+    QVERIFY(bucle.ilegible());
+    QVERIFY(QFile::remove(ruta()));
+    QVERIFY(QFile::link(m_dir->filePath(QStringLiteral("no-hay")), ruta()));
+    Listin colgante;
+    colgante.cargar(ruta());
+    QVERIFY(colgante.vacio());
+    QVERIFY(!colgante.ilegible());
+    QVERIFY(QFile::remove(ruta()));
+
     Listin l;
     l.cargar(ruta());
     QVERIFY(l.vacio());
@@ -322,10 +404,15 @@ void TstListin::borrarTodoVaciaElFichero()
 void TstListin::salvarEnUnaCarpetaFalla()
 {
     QVERIFY(QDir().mkpath(ruta()));
+    // A folder in its place is an unreadable phone book, never written over.
+    Listin leida;
+    QCOMPARE(textoDeError([&] { leida.cargar(ruta()); }), QStringLiteral("File access denied"));
+    QVERIFY(leida.ilegible());
+    leida.insertar_entrada(TEntrada{"Ana", "600", ""});
+    leida.salvar(ruta());
+    QVERIFY(QFileInfo(ruta()).isDir());
+    // A list that never read the folder fails to save onto it.
     Listin l;
-    // A folder is not a phone book: nothing to load, no error.
-    l.cargar(ruta());
-    QVERIFY(l.vacio());
     l.insertar_entrada(TEntrada{"Ana", "600", ""});
     QCOMPARE(textoDeError([&] { l.salvar(ruta()); }), QStringLiteral("File access denied"));
     QVERIFY(QFileInfo(ruta()).isDir());

@@ -192,7 +192,7 @@ void TstVLista::conLista(const std::function<void(TVLista *)> &accion)
         else if (!lista)
             modal->close();
     });
-    QTest::mouseClick(w->lista, Qt::LeftButton);
+    QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("lista")), Qt::LeftButton);
     QVERIFY(visto);
 }
 
@@ -251,7 +251,8 @@ void TstVLista::nombresAccesibles()
     QCOMPARE(rejilla, QStringLiteral("Entradas del listín"));
     QCOMPARE(caja, QStringLiteral("Compañia"));
     QCOMPARE(lineaCaja, QStringLiteral("Compañia"));
-    QAccessibleInterface *principal = QAccessible::queryAccessibleInterface(w->Combo);
+    QAccessibleInterface *principal =
+        QAccessible::queryAccessibleInterface(w->findChild<QComboBox *>(QStringLiteral("Combo")));
     QCOMPARE(principal->text(QAccessible::Name), QStringLiteral("Compañia"));
 }
 
@@ -279,9 +280,9 @@ void TstVLista::abrir()
         m->close();
     });
     if (menu)
-        w->MListin->trigger();
+        w->findChild<QAction *>(QStringLiteral("MListin"))->trigger();
     else
-        QTest::mouseClick(w->lista, Qt::LeftButton);
+        QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("lista")), Qt::LeftButton);
     QVERIFY(otraQueLaOculta);
     QVERIFY(modal);
     // Released when it closes.
@@ -391,12 +392,15 @@ void TstVLista::elegirConTecla()
         abiertaTrasLaTecla = l->isVisible();
     });
     QVERIFY(!abiertaTrasLaTecla);
-    QCOMPARE(w->Edit1->text(), QStringLiteral("607333444"));
-    QCOMPARE(w->Combo->currentText(), QStringLiteral("Airtel"));
+    QCOMPARE(w->findChild<LineEdit *>(QStringLiteral("Edit1"))->text(),
+             QStringLiteral("607333444"));
+    QCOMPARE(w->findChild<QComboBox *>(QStringLiteral("Combo"))->currentText(),
+             QStringLiteral("Airtel"));
     QCOMPARE(w->de_listin, quint8(1));
     QCOMPARE(w->nombre_destinatario, QStringLiteral("Pepe"));
     // The compose panel labelled the recipient box for the operator.
-    QCOMPARE(w->Label1->text(), QStringLiteral("Numero de telefono"));
+    QCOMPARE(w->findChild<QLabel *>(QStringLiteral("Label1"))->text(),
+             QStringLiteral("Numero de telefono"));
 }
 
 void TstVLista::teclasQueSoloMueven_data()
@@ -428,7 +432,7 @@ void TstVLista::teclasQueSoloMueven()
     QVERIFY(abierta);
     QCOMPARE(actual, fila);
     QCOMPARE(w->de_listin, quint8(0));
-    QVERIFY(w->Edit1->text().isEmpty());
+    QVERIFY(w->findChild<LineEdit *>(QStringLiteral("Edit1"))->text().isEmpty());
 }
 
 void TstVLista::elegirConDobleClic()
@@ -444,11 +448,14 @@ void TstVLista::elegirConDobleClic()
         abierta = l->isVisible();
     });
     QVERIFY(!abierta);
-    QCOMPARE(w->Edit1->text(), QStringLiteral("luis@correo.es"));
-    QCOMPARE(w->Combo->currentText(), QStringLiteral("Sin Compañia"));
+    QCOMPARE(w->findChild<LineEdit *>(QStringLiteral("Edit1"))->text(),
+             QStringLiteral("luis@correo.es"));
+    QCOMPARE(w->findChild<QComboBox *>(QStringLiteral("Combo"))->currentText(),
+             QStringLiteral("Sin Compañia"));
     QCOMPARE(w->nombre_destinatario, QStringLiteral("Luis"));
     QCOMPARE(w->de_listin, quint8(1));
-    QCOMPARE(w->Label1->text(), QStringLiteral("Dirección Correo"));
+    QCOMPARE(w->findChild<QLabel *>(QStringLiteral("Label1"))->text(),
+             QStringLiteral("Dirección Correo"));
 }
 
 void TstVLista::elegirConListaVacia_data()
@@ -462,7 +469,7 @@ void TstVLista::elegirConListaVacia()
 {
     QFETCH(bool, dobleClic);
     arrancar();
-    w->Edit1->setText(QStringLiteral("600000000"));
+    w->findChild<LineEdit *>(QStringLiteral("Edit1"))->setText(QStringLiteral("600000000"));
     w->nombre_destinatario = QStringLiteral("antes");
     bool abierta = true;
     conLista([&](TVLista *l) {
@@ -475,8 +482,10 @@ void TstVLista::elegirConListaVacia()
         abierta = l->isVisible();
     });
     QVERIFY(!abierta);
-    QCOMPARE(w->Edit1->text(), QStringLiteral("600000000"));
-    QCOMPARE(w->Combo->currentText(), QStringLiteral("Elige Compañia..."));
+    QCOMPARE(w->findChild<LineEdit *>(QStringLiteral("Edit1"))->text(),
+             QStringLiteral("600000000"));
+    QCOMPARE(w->findChild<QComboBox *>(QStringLiteral("Combo"))->currentText(),
+             QStringLiteral("Elige Compañia..."));
     QCOMPARE(w->de_listin, quint8(0));
     QCOMPARE(w->nombre_destinatario, QStringLiteral("antes"));
 }
@@ -489,8 +498,9 @@ void TstVLista::elegirElPrimeroDeIgualNombre()
         l->Direcciones->setCurrentCell(2, 0);
         QTest::keyClick(l->Direcciones, Qt::Key_Return);
     });
-    QCOMPARE(w->Edit1->text(), QStringLiteral("111"));
-    QCOMPARE(w->Combo->currentText(), QStringLiteral("MoviStar"));
+    QCOMPARE(w->findChild<LineEdit *>(QStringLiteral("Edit1"))->text(), QStringLiteral("111"));
+    QCOMPARE(w->findChild<QComboBox *>(QStringLiteral("Combo"))->currentText(),
+             QStringLiteral("MoviStar"));
 
     // Editar and Borrar on that row act on the second Pepe itself.
     QString enElDialogo;
@@ -531,18 +541,18 @@ void TstVLista::elegirCompaniaCualquiera()
     arrancar({"Eva|699|" + compania});
     conLista([&](TVLista *l) { QTest::keyClick(l->Direcciones, Qt::Key_Space); });
     // The text goes into the operator box unchanged, and the compose panel follows it.
-    QCOMPARE(w->Combo->currentText(), compania);
-    QCOMPARE(w->Label1->text(), rotulo);
-    QCOMPARE(w->Almacenar->isEnabled(), almacenar);
-    QCOMPARE(w->Edit1->text(), QStringLiteral("699"));
+    QCOMPARE(w->findChild<QComboBox *>(QStringLiteral("Combo"))->currentText(), compania);
+    QCOMPARE(w->findChild<QLabel *>(QStringLiteral("Label1"))->text(), rotulo);
+    QCOMPARE(w->findChild<QPushButton *>(QStringLiteral("Almacenar"))->isEnabled(), almacenar);
+    QCOMPARE(w->findChild<LineEdit *>(QStringLiteral("Edit1"))->text(), QStringLiteral("699"));
 }
 
 void TstVLista::cierreSinElegir()
 {
     arrancar(kTres);
-    w->Edit1->setText(QStringLiteral("x@y.z"));
+    w->findChild<LineEdit *>(QStringLiteral("Edit1"))->setText(QStringLiteral("x@y.z"));
     conLista([&](TVLista *l) { l->close(); });
-    QCOMPARE(w->Edit1->text(), QStringLiteral("x@y.z"));
+    QCOMPARE(w->findChild<LineEdit *>(QStringLiteral("Edit1"))->text(), QStringLiteral("x@y.z"));
     QCOMPARE(w->de_listin, quint8(0));
 }
 
@@ -1093,8 +1103,9 @@ void TstVLista::muchasEntradas()
         QCOMPARE(l->filaActual(), 30000);
         QTest::keyClick(l->Direcciones, Qt::Key_Return);
     });
-    QCOMPARE(w->Edit1->text(), QStringLiteral("629999"));
-    QCOMPARE(w->Combo->currentText(), QStringLiteral("Airtel"));
+    QCOMPARE(w->findChild<LineEdit *>(QStringLiteral("Edit1"))->text(), QStringLiteral("629999"));
+    QCOMPARE(w->findChild<QComboBox *>(QStringLiteral("Combo"))->currentText(),
+             QStringLiteral("Airtel"));
 }
 
 void TstVLista::posicionesGuardadas()

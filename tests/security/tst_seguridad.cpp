@@ -60,7 +60,9 @@ private slots:
     void loginSinCifrarEnElFichero();
 
 private:
-    void arrancar();
+    // The program, trusting the test's authority, its mail going to the port given when there
+    // is no "servidor.ini".
+    void arrancar(quint16 puerto = RutaCorreo::kPuertoSmtp);
     // Opens "Conexión segura" from its menu item and runs the action on it while it shows.
     void abrirSeguridad(const std::function<void(TVSeguridad *)> &accion);
     // A server that wants TLS ("starttls" or "implicit") and the test's login.
@@ -102,12 +104,14 @@ void TstSeguridad::cleanup()
     m_dir.reset();
 }
 
-void TstSeguridad::arrancar()
+void TstSeguridad::arrancar(quint16 puerto)
 {
-    m_p = std::make_unique<Programa>(m_dir->path());
+    OpcionesEnvio opciones;
+    opciones.puertoCorreo = puerto;
+    opciones.autoridades = m_certificados.authority();
+    m_p = std::make_unique<Programa>(m_dir->path(), opciones);
     w = &m_p->principal;
-    m_p->modulos.autoridadesPruebas = m_certificados.authority();
-    test::prepararCorreo(*m_p, QStringLiteral("localhost"), 0);
+    test::prepararCorreo(*m_p, QStringLiteral("localhost"));
     w->conf();
     connect(w, &TVPrincipal::panelEscrito, this, [this](int i, const QString &t) {
         if (i == 0)
@@ -139,7 +143,7 @@ void TstSeguridad::abrirSeguridad(const std::function<void(TVSeguridad *)> &acci
         else
             modal->close();
     });
-    w->Seguridad1->trigger();
+    w->findChild<QAction *>(QStringLiteral("Seguridad1"))->trigger();
     QVERIFY(visto);
 }
 
@@ -157,9 +161,9 @@ void TstSeguridad::componerYEnviar()
 {
     w->ponerCompania(QStringLiteral("Sin Compañia"));
     w->ComboChange();
-    w->Edit1->setText(QStringLiteral("ana@example.net"));
-    w->Memo1->setPlainText(QStringLiteral("Hola"));
-    QTest::mouseClick(w->Boton2, Qt::LeftButton);
+    w->findChild<LineEdit *>(QStringLiteral("Edit1"))->setText(QStringLiteral("ana@example.net"));
+    w->findChild<MemoEdit *>(QStringLiteral("Memo1"))->setPlainText(QStringLiteral("Hola"));
+    QTest::mouseClick(w->findChild<QToolButton *>(QStringLiteral("Boton2")), Qt::LeftButton);
 }
 
 void TstSeguridad::responderContrasena(const QString &clave, bool aceptar)
@@ -184,8 +188,9 @@ void TstSeguridad::elementoDelMenu()
     arrancar();
     QMenu *utilidades = w->findChild<QMenu *>(QStringLiteral("Utilidades1"));
     QVERIFY(utilidades);
-    QCOMPARE(utilidades->actions().last(), w->Seguridad1);
-    QCOMPARE(w->Seguridad1->text(), QStringLiteral("Conexión segura..."));
+    QCOMPARE(utilidades->actions().last(), w->findChild<QAction *>(QStringLiteral("Seguridad1")));
+    QCOMPARE(w->findChild<QAction *>(QStringLiteral("Seguridad1"))->text(),
+             QStringLiteral("Conexión segura..."));
 
     abrirSeguridad([&](TVSeguridad *d) {
         QCOMPARE(d->windowTitle(), QStringLiteral("Conexión segura"));
@@ -400,8 +405,7 @@ void TstSeguridad::ficheroDanado()
     SmtpTestServer servidor;
     QVERIFY2(servidor.start(), qPrintable(servidor.errorText()));
     test::writeFile(m_dir->filePath("servidor.ini"), contenido);
-    arrancar();
-    m_p->modulos.redirigirParaPruebas(servidor.port());
+    arrancar(servidor.port());
     test::BoxAnswerer avisos;
     componerYEnviar();
     QCOMPARE(avisos.seen.size(), 1);
@@ -419,8 +423,7 @@ void TstSeguridad::sinFicheroComoSiempre()
 {
     SmtpTestServer servidor;
     QVERIFY2(servidor.start(), qPrintable(servidor.errorText()));
-    arrancar();
-    m_p->modulos.redirigirParaPruebas(servidor.port());
+    arrancar(servidor.port());
     componerYEnviar();
     QTRY_COMPARE(servidor.messages().size(), 1);
     QVERIFY(servidor.wire().startsWith("HELO pulsara\r\nMAIL FROM:<jose@example.org>\r\n"));

@@ -4,6 +4,7 @@
 #include "security/ServidorIni.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -22,6 +23,7 @@ private slots:
     void sinFichero();
     void lectura_data();
     void lectura();
+    void noEsUnFichero_data();
     void noEsUnFichero();
     void idaYVuelta();
     void escrituraImposible_data();
@@ -121,12 +123,40 @@ void TstServidorIni::lectura()
     }
 }
 
+void TstServidorIni::noEsUnFichero_data()
+{
+    QTest::addColumn<QString>("caso");
+    QTest::addColumn<QString>("error"); // a part of the notice
+    QTest::newRow("a folder") << QStringLiteral("carpeta") << QStringLiteral("no es un fichero");
+    QTest::newRow("a link to nothing")
+        << QStringLiteral("colgante") << QStringLiteral("un enlace que no lleva a ningún fichero");
+    QTest::newRow("a link loop") << QStringLiteral("bucle")
+                                 << QStringLiteral("un enlace que no lleva a ningún fichero");
+    QTest::newRow("above 64 KiB") << QStringLiteral("grande")
+                                  << QStringLiteral("ocupa más de 64 KiB");
+}
+
+// Anything under the name that is no readable settings file is a damaged file, never a
+// missing one: the plain exchange on port 25 must not stand in for what the user set.
 void TstServidorIni::noEsUnFichero()
 {
-    QVERIFY(QDir(m_dir->path()).mkdir(servidor_ini::kFichero));
+    QFETCH(QString, caso);
+    QFETCH(QString, error);
+    if (caso == QLatin1String("carpeta")) {
+        QVERIFY(QDir(m_dir->path()).mkdir(servidor_ini::kFichero));
+    } else if (caso == QLatin1String("colgante")) {
+        QVERIFY(QFile::link(m_dir->filePath(QStringLiteral("no-hay")), ruta()));
+    } else if (caso == QLatin1String("bucle")) {
+        QVERIFY(QFile::link(ruta(), ruta()));
+    } else {
+        QByteArray grande = "[servidor]\nseguridad=tls\n";
+        grande += "; " + QByteArray(64 * 1024, 'x') + "\n";
+        test::writeFile(ruta(), grande);
+    }
     const servidor_ini::Lectura l = servidor_ini::leer(ruta());
     QVERIFY(l.existe);
-    QVERIFY(l.error.contains(QStringLiteral("dañado")));
+    QVERIFY2(l.error.contains(QStringLiteral("dañado")), qPrintable(l.error));
+    QVERIFY2(l.error.contains(error), qPrintable(l.error));
 }
 
 void TstServidorIni::idaYVuelta()

@@ -6,6 +6,7 @@
 #include "CoreTestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -27,7 +28,10 @@ private slots:
     void componerExacto();
     void idaYVuelta_data();
     void idaYVuelta();
+    void sinFichero_data();
     void sinFichero();
+    void grabarSaltoDeLinea_data();
+    void grabarSaltoDeLinea();
     void grabarFallido_data();
     void grabarFallido();
     void grabarSinEspacioDejaElViejo();
@@ -193,13 +197,68 @@ void TestArchivoSms::idaYVuelta()
     QCOMPARE(l->ajustes.color, a.color);
 }
 
+void TestArchivoSms::sinFichero_data()
+{
+    QTest::addColumn<QString>("caso");
+    QTest::addColumn<QString>("error"); // empty: read as no file
+    QTest::newRow("nothing there: no file") << QStringLiteral("nada") << QString();
+    QTest::newRow("a link to nothing: no file yet") << QStringLiteral("colgante") << QString();
+    QTest::newRow("a folder: unreadable")
+        << QStringLiteral("carpeta") << QStringLiteral("File access denied");
+    QTest::newRow("a link loop: unreadable")
+        << QStringLiteral("bucle") << QStringLiteral("Invalid filename");
+}
+
 void TestArchivoSms::sinFichero()
 {
+    QFETCH(QString, caso);
+    QFETCH(QString, error);
     QTemporaryDir dir;
-    QVERIFY(!archivo_sms::leer(dir.filePath(archivo_sms::kFichero)));
-    // A folder of that name is no settings file either.
-    QVERIFY(QDir(dir.path()).mkdir(archivo_sms::kFichero));
-    QVERIFY(!archivo_sms::leer(dir.filePath(archivo_sms::kFichero)));
+    const QString ruta = dir.filePath(archivo_sms::kFichero);
+    if (caso == QLatin1String("colgante"))
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("no-hay")), ruta));
+    else if (caso == QLatin1String("carpeta"))
+        QVERIFY(QDir(dir.path()).mkdir(archivo_sms::kFichero));
+    else if (caso == QLatin1String("bucle"))
+        QVERIFY(QFile::link(ruta, ruta));
+    std::optional<archivo_sms::Lectura> lectura;
+    QCOMPARE(test::errorOf([&] { lectura = archivo_sms::leer(ruta); }),
+             error.isEmpty() ? test::kNoError : error);
+    QVERIFY(!lectura);
+}
+
+void TestArchivoSms::grabarSaltoDeLinea_data()
+{
+    QTest::addColumn<QString>("campo");
+    QTest::addColumn<QString>("salto");
+    QTest::newRow("CR LF in the server") << QStringLiteral("servidor") << QStringLiteral("\r\n");
+    QTest::newRow("CR in the user") << QStringLiteral("usuario") << QStringLiteral("\r");
+    QTest::newRow("CR in the name") << QStringLiteral("nombre") << QStringLiteral("\r");
+    QTest::newRow("CR LF in the address") << QStringLiteral("correo") << QStringLiteral("\r\n");
+    QTest::newRow("CR in the operator") << QStringLiteral("compania") << QStringLiteral("\r");
+}
+
+// A CR inside a setting would end its line early and shift the lines after it at the next
+// start: the save is refused and the old file stays.
+void TestArchivoSms::grabarSaltoDeLinea()
+{
+    QFETCH(QString, campo);
+    QFETCH(QString, salto);
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath(archivo_sms::kFichero);
+    const QByteArray antes = archivo_sms::componer(ejemplo());
+    test::writeFile(ruta, antes);
+    Ajustes a = ejemplo();
+    QString *texto = campo == QLatin1String("servidor")  ? &a.servidor
+                     : campo == QLatin1String("usuario") ? &a.usuario
+                     : campo == QLatin1String("nombre")  ? &a.nombre_remitente
+                     : campo == QLatin1String("correo")  ? &a.correo_remitente
+                                                         : &a.compania;
+    texto->insert(2, salto + QStringLiteral("MAIL FROM:<x@y>"));
+    QCOMPARE(test::errorOf([&] { archivo_sms::grabar(ruta, a); }),
+             QStringLiteral("Un ajuste tiene un salto de línea: no se graba \"sms.ini\"."));
+    QCOMPARE(test::readFile(ruta), antes);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"sms.ini"});
 }
 
 void TestArchivoSms::grabarFallido_data()

@@ -14,6 +14,7 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -62,6 +63,8 @@ private slots:
     void lugarGuardado();
     void lugarSinDeriva();
     void enterPulsaBotonEnfocado();
+    void pegarSaltoDeLinea_data();
+    void pegarSaltoDeLinea();
 
 private:
     QString ini() const { return m_dir->filePath(QStringLiteral("sms.ini")); }
@@ -130,7 +133,7 @@ bool TstConfiguracion::conDialogo(const std::function<void(TVConfiguracion *)> &
         if (d && d->isVisible())
             d->reject();
     });
-    w->Boton1->click();
+    w->findChild<QToolButton *>(QStringLiteral("Boton1"))->click();
     return visto;
 }
 
@@ -203,7 +206,7 @@ void TstConfiguracion::arranque()
 
     const Estado &e = w->estado();
     QCOMPARE((QStringList{e.servidor, e.usuario, e.nombre_remitente, e.correo_remitente}), cuenta);
-    QCOMPARE(w->Combo->currentText(), compania);
+    QCOMPARE(w->findChild<QComboBox *>(QStringLiteral("Combo"))->currentText(), compania);
     QCOMPARE(w->aviso_visto, aviso);
     QCOMPARE(w->color(), color);
     QCOMPARE(fondo(w), colores::aQColor(color));
@@ -212,8 +215,8 @@ void TstConfiguracion::arranque()
         QCOMPARE(w->windowTitle(), QStringLiteral("Pulsara V4.5"));
         // The rule ran: sending needs a server and a user.
         const bool completa = !cuenta[0].isEmpty() && !cuenta[1].isEmpty();
-        QCOMPARE(w->Boton2->isEnabled(), completa);
-        QCOMPARE(w->MEM->isEnabled(), completa);
+        QCOMPARE(w->findChild<QToolButton *>(QStringLiteral("Boton2"))->isEnabled(), completa);
+        QCOMPARE(w->findChild<QAction *>(QStringLiteral("MEM"))->isEnabled(), completa);
     } else {
         QCOMPARE(vistas.size(), 1);
         QCOMPARE(vistas[0].text, error);
@@ -236,11 +239,11 @@ void TstConfiguracion::arranqueIncompletoConAlmacen()
     test::writeFile(ini(), "smtp.correo.es\r\n\r\n\r\n\r\nMoviStar\r\nFalso\r\n255\r\n");
     test::writeFile(m_dir->filePath(QStringLiteral("almacen.txt")), QByteArray(424, 'x'));
     arrancar();
-    QVERIFY(!w->Boton2->isEnabled());
-    QVERIFY(!w->MEM->isEnabled());
-    QVERIFY(w->Boton3->isEnabled());
-    QVERIFY(w->MEMA->isEnabled());
-    QVERIFY(w->EMA->isEnabled());
+    QVERIFY(!w->findChild<QToolButton *>(QStringLiteral("Boton2"))->isEnabled());
+    QVERIFY(!w->findChild<QAction *>(QStringLiteral("MEM"))->isEnabled());
+    QVERIFY(w->findChild<QToolButton *>(QStringLiteral("Boton3"))->isEnabled());
+    QVERIFY(w->findChild<QAction *>(QStringLiteral("MEMA"))->isEnabled());
+    QVERIFY(w->findChild<QAction *>(QStringLiteral("EMA"))->isEnabled());
 }
 
 // ---------------------------------------------------------------- closing
@@ -302,7 +305,7 @@ void TstConfiguracion::cambiosLleganAlCerrar()
     w->setColor(0x123456);
     w->ponerCompania(QStringLiteral("AmenaPolis"));
     w->aviso_visto = false;
-    QVERIFY(!w->Boton2->isEnabled());
+    QVERIFY(!w->findChild<QToolButton *>(QStringLiteral("Boton2"))->isEnabled());
     QVERIFY(w->close());
     QCOMPARE(test::readFile(ini()),
              QByteArray(
@@ -313,7 +316,8 @@ void TstConfiguracion::cambiosLleganAlCerrar()
     arrancar();
     QCOMPARE(w->estado().servidor, QStringLiteral(" otro.servidor "));
     QCOMPARE(w->estado().nombre_remitente, QStringLiteral("Año"));
-    QCOMPARE(w->Combo->currentText(), QStringLiteral("AmenaPolis"));
+    QCOMPARE(w->findChild<QComboBox *>(QStringLiteral("Combo"))->currentText(),
+             QStringLiteral("AmenaPolis"));
     QCOMPARE(w->color(), 0x123456);
 }
 
@@ -322,15 +326,19 @@ void TstConfiguracion::cambiosLleganAlCerrar()
 void TstConfiguracion::grabarEnCarpetaFalla()
 {
     QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("sms.ini/dentro")));
-    arrancar();
     test::BoxAnswerer cajas;
+    arrancar();
+    // Unreadable at the start, like any other file that cannot be read.
+    QTRY_COMPARE(cajas.seen.size(), 1);
+    QCOMPARE(cajas.seen[0].text, QStringLiteral("File access denied."));
+    QCOMPARE(cajas.seen[0].icon, QMessageBox::Critical);
     QVERIFY(w->close());
     QVERIFY(!w->isVisible());
-    QCOMPARE(cajas.seen.size(), 1);
-    QCOMPARE(cajas.seen[0].text, QStringLiteral("No se ha podido grabar la configuracion"));
-    QCOMPARE(cajas.seen[0].title, boxes::applicationTitle());
-    QCOMPARE(cajas.seen[0].icon, QMessageBox::NoIcon);
-    QCOMPARE(cajas.seen[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(cajas.seen.size(), 2);
+    QCOMPARE(cajas.seen[1].text, QStringLiteral("No se ha podido grabar la configuracion"));
+    QCOMPARE(cajas.seen[1].title, boxes::applicationTitle());
+    QCOMPARE(cajas.seen[1].icon, QMessageBox::NoIcon);
+    QCOMPARE(cajas.seen[1].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QVERIFY(QFileInfo(m_dir->filePath(QStringLiteral("sms.ini/dentro"))).isDir());
 }
 
@@ -392,20 +400,20 @@ void TstConfiguracion::conf()
     arrancar();
     for (const bool antes : {false, true}) {
         // What conf does not own keeps its state.
-        w->EMA->setEnabled(antes);
-        w->Almacenar->setEnabled(antes);
-        w->MAM->setEnabled(antes);
+        w->findChild<QAction *>(QStringLiteral("EMA"))->setEnabled(antes);
+        w->findChild<QPushButton *>(QStringLiteral("Almacenar"))->setEnabled(antes);
+        w->findChild<QAction *>(QStringLiteral("MAM"))->setEnabled(antes);
         w->estado().servidor = servidor;
         w->estado().usuario = usuario;
         w->almacenados = almacenados;
         w->conf();
-        QCOMPARE(w->Boton2->isEnabled(), enviar);
-        QCOMPARE(w->MEM->isEnabled(), enviar);
-        QCOMPARE(w->MEMA->isEnabled(), enviar);
-        QCOMPARE(w->Boton3->isEnabled(), enviarAlm);
-        QCOMPARE(w->EMA->isEnabled(), antes);
-        QCOMPARE(w->Almacenar->isEnabled(), antes);
-        QCOMPARE(w->MAM->isEnabled(), antes);
+        QCOMPARE(w->findChild<QToolButton *>(QStringLiteral("Boton2"))->isEnabled(), enviar);
+        QCOMPARE(w->findChild<QAction *>(QStringLiteral("MEM"))->isEnabled(), enviar);
+        QCOMPARE(w->findChild<QAction *>(QStringLiteral("MEMA"))->isEnabled(), enviar);
+        QCOMPARE(w->findChild<QToolButton *>(QStringLiteral("Boton3"))->isEnabled(), enviarAlm);
+        QCOMPARE(w->findChild<QAction *>(QStringLiteral("EMA"))->isEnabled(), antes);
+        QCOMPARE(w->findChild<QPushButton *>(QStringLiteral("Almacenar"))->isEnabled(), antes);
+        QCOMPARE(w->findChild<QAction *>(QStringLiteral("MAM"))->isEnabled(), antes);
     }
 }
 
@@ -522,7 +530,7 @@ void TstConfiguracion::aceptarCopiaTalCual()
     QCOMPARE(e.nombre_remitente, QString());
     QCOMPARE(e.correo_remitente, QStringLiteral("correo.mas.largo@dominio.es"));
     // The close ran the rule and the counter with the new address.
-    QVERIFY(w->Boton2->isEnabled());
+    QVERIFY(w->findChild<QToolButton *>(QStringLiteral("Boton2"))->isEnabled());
     QCOMPARE(w->panel(1), operadores::textoContador(
                               operadores::limite(operadores::Clase::MoviStar, e.correo_remitente)));
 }
@@ -544,7 +552,7 @@ void TstConfiguracion::cerrarSinAceptar()
     // Settings changed behind the rule's back: only a run of conf shows them.
     w->estado().servidor = QStringLiteral("smtp");
     w->estado().usuario = QStringLiteral("juan");
-    QVERIFY(!w->Boton2->isEnabled());
+    QVERIFY(!w->findChild<QToolButton *>(QStringLiteral("Boton2"))->isEnabled());
     w->setPanel(1, QStringLiteral("nada"));
     bool abierto = false;
     QVERIFY(conDialogo([&](TVConfiguracion *d) {
@@ -564,8 +572,8 @@ void TstConfiguracion::cerrarSinAceptar()
     QVERIFY(!abierto);
     QCOMPARE(w->estado().servidor, QStringLiteral("smtp"));
     QCOMPARE(w->estado().usuario, QStringLiteral("juan"));
-    QVERIFY(w->Boton2->isEnabled());
-    QVERIFY(w->MEM->isEnabled());
+    QVERIFY(w->findChild<QToolButton *>(QStringLiteral("Boton2"))->isEnabled());
+    QVERIFY(w->findChild<QAction *>(QStringLiteral("MEM"))->isEnabled());
     QCOMPARE(w->panel(1), operadores::textoContador(w->estado().restantes));
     QVERIFY(w->panel(1) != QStringLiteral("nada"));
 }
@@ -695,6 +703,37 @@ void TstConfiguracion::enterPulsaBotonEnfocado()
     }));
     QVERIFY(!abiertoTrasEnter);
     QCOMPARE(w->estado().servidor, QStringLiteral("smtp.nuevo"));
+}
+
+void TstConfiguracion::pegarSaltoDeLinea_data()
+{
+    QTest::addColumn<QString>("caja");
+    QTest::newRow("server") << QStringLiteral("Host");
+    QTest::newRow("user ID") << QStringLiteral("ID");
+    QTest::newRow("name") << QStringLiteral("Edit4");
+    QTest::newRow("address") << QStringLiteral("Edit5");
+}
+
+// Line breaks pasted into a box are left out: "sms.ini" keeps one line per setting.
+void TstConfiguracion::pegarSaltoDeLinea()
+{
+    QFETCH(QString, caja);
+    test::writeFile(ini(), kBueno);
+    arrancar();
+    QString pegado;
+    QVERIFY(conDialogo([&](TVConfiguracion *d) {
+        auto *e = d->findChild<LineEdit *>(caja);
+        e->clear();
+        QApplication::clipboard()->setText(QStringLiteral("uno\r\nMAIL FROM:<x@y>\rdos\ntres"));
+        e->paste();
+        pegado = e->text();
+        d->BitBtn1->click();
+    }));
+    QCOMPARE(pegado, QStringLiteral("unoMAIL FROM:<x@y>dostres"));
+    QVERIFY(w->close());
+    const QList<QByteArray> lineas = test::readFile(ini()).split('\n');
+    QCOMPARE(lineas.size(), 8);
+    QVERIFY(lineas.contains("unoMAIL FROM:<x@y>dostres\r"));
 }
 
 QTEST_MAIN(TstConfiguracion)

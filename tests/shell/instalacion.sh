@@ -1,10 +1,12 @@
 #!/bin/sh
 # Installs the built program into an empty folder, as "cmake --install" does for a package,
 # and checks the tree: every file in its standard place, the desktop entry and the AppStream
-# description passing their validators, the readme in its Windows form.
+# description passing their validators, the manual page, the copyright and the changelog in
+# Debian's forms, the readme in UTF-8.
 # Usage: instalacion.sh BUILD_DIR
 set -eu
 build=$1
+src=$(cd "$(dirname "$0")/../.." && pwd)
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 cmake --install "$build" --prefix "$dir/usr" >/dev/null
@@ -13,10 +15,17 @@ fail=0
 for f in bin/pulsara \
          share/applications/org.example.pulsara.desktop \
          share/metainfo/org.example.pulsara.metainfo.xml \
+         share/icons/hicolor/16x16/apps/pulsara.png \
+         share/icons/hicolor/24x24/apps/pulsara.png \
          share/icons/hicolor/32x32/apps/pulsara.png \
+         share/icons/hicolor/48x48/apps/pulsara.png \
          share/icons/hicolor/64x64/apps/pulsara.png \
          share/icons/hicolor/128x128/apps/pulsara.png \
+         share/icons/hicolor/256x256/apps/pulsara.png \
          share/icons/hicolor/scalable/apps/pulsara.svg \
+         share/man/man1/pulsara.1.gz \
+         share/doc/pulsara/copyright \
+         share/doc/pulsara/changelog.gz \
          share/doc/pulsara/leeme.txt; do
     if [ ! -s "$dir/usr/$f" ]; then
         echo "missing: $f" >&2
@@ -41,7 +50,7 @@ fi
 [ $fail -eq 0 ] || exit 1
 
 # Each icon is drawn at the size of its folder.
-for s in 32 64 128; do
+for s in 16 24 32 48 64 128 256; do
     head -c 24 "$dir/usr/share/icons/hicolor/${s}x$s/apps/pulsara.png" | od -An -tu1 -j16 |
         awk -v s=$s '{ w = $1*16777216 + $2*65536 + $3*256 + $4; h = $5*16777216 + $6*65536 + $7*256 + $8;
                        if (w != s || h != s) { print "icon " s ": " w "x" h > "/dev/stderr"; exit 1 } }'
@@ -56,9 +65,41 @@ grep -qx 'Exec=pulsara --carpeta-usuario' "$entry"
 grep -q '^Comment\[es\]=' "$entry"
 grep -q '^Comment\[en\]=' "$entry"
 grep -q '^GenericName\[es\]=' "$entry"
+# A dock matches the window (class "pulsara") with its entry.
+grep -qx 'StartupWMClass=pulsara' "$entry"
+# The licence in the AppStream description is the project's.
+grep -q '<project_license>GPL-3.0-or-later</project_license>' \
+    "$dir/usr/share/metainfo/org.example.pulsara.metainfo.xml"
 
-# The readme: Windows-1252, every line ended by CR LF, in Spanish.
-python3 - "$dir/usr/share/doc/pulsara/leeme.txt" <<'PY'
+# The manual page: compressed without a name or a date in the header, so every build gives the
+# same bytes; it reads without a warning and names every option the program's --help lists.
+man1="$dir/usr/share/man/man1/pulsara.1.gz"
+[ "$(od -An -tx1 -j3 -N5 "$man1" | tr -d ' ')" = 0000000000 ] || {
+    echo "the manual page's gzip header keeps a name or a date" >&2; exit 1; }
+pagina=$(gzip -dc "$man1")
+avisos=$(printf '%s\n' "$pagina" | LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l - 2>&1 >/dev/null)
+[ -z "$avisos" ] || { echo "the manual page: $avisos" >&2; exit 1; }
+printf '%s\n' "$pagina" | grep -q '^\.TH PULSARA 1 .*"Pulsara 4\.5"'
+for opcion in $("$dir/usr/bin/pulsara" --help | grep -oE -- '--[a-z-]+' | sort -u); do
+    printf '%s\n' "$pagina" | sed 's/\\-/-/g' | grep -q -- "$opcion" ||
+        { echo "the manual page lacks $opcion" >&2; exit 1; }
+done
+for palabra in servidor.ini sms.ini nombres.txt almacen.txt mensajes.log llavero; do
+    printf '%s\n' "$pagina" | grep -q "$palabra" ||
+        { echo "the manual page does not mention $palabra" >&2; exit 1; }
+done
+
+# The copyright file in the machine-readable format, under the GPL, version 3 or later; the
+# changelog in Debian's format, its latest entry this version.
+copyright="$dir/usr/share/doc/pulsara/copyright"
+head -n 1 "$copyright" |
+    grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/'
+grep -qx 'License: GPL-3+' "$copyright"
+gzip -dc "$dir/usr/share/doc/pulsara/changelog.gz" | head -n 1 | grep -q '^pulsara (4\.5) '
+
+# The readme: the copy a data folder keeps stays Windows-1252 with every line ended by CR LF;
+# the installed one is the same Spanish text in UTF-8 with Unix line ends.
+/usr/bin/python3 - "$src/resources/leeme.txt" "$dir/usr/share/doc/pulsara/leeme.txt" <<'PY'
 import sys
 data = open(sys.argv[1], "rb").read()
 assert data.endswith(b"\r\n"), "no CR LF at the end"
@@ -67,6 +108,9 @@ assert data.count(b"\r") == data.count(b"\r\n"), "a lone CR"
 text = data.decode("cp1252")
 assert "\u00e9" in text and "Pulsara" in text and "leeme.txt" in text
 assert "\ufffd" not in text
+installed = open(sys.argv[2], "rb").read()
+assert b"\r" not in installed, "a CR in the installed readme"
+assert installed.decode("utf-8") == text.replace("\r\n", "\n"), "the installed readme differs"
 PY
 
 # The installed program runs from its new place.

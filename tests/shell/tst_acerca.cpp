@@ -98,7 +98,6 @@ void TstAcerca::init()
 
 void TstAcerca::cleanup()
 {
-    TVAcerca::usarImagenParaPruebas({});
     m_p.reset();
     w = nullptr;
     m_dir.reset();
@@ -157,7 +156,7 @@ void TstAcerca::lugares()
     QFETCH(QString, nombre);
     QFETCH(QRect, lugar);
     arrancar();
-    TVAcerca caja(*w);
+    TVAcerca caja(*w, w->color());
     QCOMPARE(caja.size(), QSize(TVAcerca::kAncho, TVAcerca::kAlto));
     QCOMPARE(caja.palette().color(QPalette::Window), QColor(192, 220, 192));
     auto *control = caja.findChild<QWidget *>(nombre);
@@ -177,7 +176,7 @@ void TstAcerca::lugares()
 void TstAcerca::textosCaben()
 {
     arrancar();
-    TVAcerca caja(*w);
+    TVAcerca caja(*w, w->color());
     QCOMPARE(caja.Label3D1->text(), QStringLiteral("Pulsara"));
     QCOMPARE(caja.Label3D2->text(), QStringLiteral("Version : 4.5"));
     QCOMPARE(caja.Label1->text(), QStringLiteral("Realizado por:"));
@@ -211,7 +210,7 @@ void TstAcerca::textosCaben()
 void TstAcerca::relieve()
 {
     arrancar();
-    TVAcerca caja(*w);
+    TVAcerca caja(*w, w->color());
     caja.show();
     QVERIFY(QTest::qWaitForWindowExposed(&caja));
     // Text edges are smoothed: a colour is recognised by its range, the light green
@@ -243,7 +242,7 @@ void TstAcerca::relieve()
 void TstAcerca::imagen()
 {
     arrancar();
-    TVAcerca caja(*w);
+    TVAcerca caja(*w, w->color());
     QCOMPARE(caja.Image1->pixmap().size(), QSize(70, 102));
     QCOMPARE(caja.Image1->alignment(), Qt::AlignLeft | Qt::AlignTop);
     caja.show();
@@ -264,13 +263,12 @@ void TstAcerca::imagenDanadaDejaElHuecoVacio()
     const QByteArray buena = test::readFile(QStringLiteral(":/acerca/pulsara.jpg"));
     const QString ruta = m_dir->filePath(QStringLiteral("danada.jpg"));
     test::writeFile(ruta, buena.left(buena.size() / 2));
-    TVAcerca::usarImagenParaPruebas(ruta);
     arrancar();
-    bool abierta = false;
-    const Vista v = abrir([&] { w->Boton5->click(); },
-                          [&](TVAcerca *caja) { abierta = caja->Image1->pixmap().isNull(); });
-    QVERIFY(abierta);
-    QCOMPARE(v.titulo, QStringLiteral("Acerca de..."));
+    TVAcerca caja(*w, w->color(), ruta);
+    caja.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&caja));
+    QVERIFY(caja.Image1->pixmap().isNull());
+    QCOMPARE(caja.windowTitle(), QStringLiteral("Acerca de..."));
 }
 
 // Each opening makes a fresh box, released when closed; the author's name goes blue under
@@ -299,7 +297,8 @@ void TstAcerca::dosAperturasDosCajas()
         };
     };
     Vista primera;
-    const Vista v1 = abrir([&] { w->Boton5->click(); }, pasar(primera));
+    const Vista v1 = abrir([&] { w->findChild<QToolButton *>(QStringLiteral("Boton5"))->click(); },
+                           pasar(primera));
     QVERIFY(!v1.caja); // released on closing
     QCOMPARE(v1.titulo, QStringLiteral("Acerca de..."));
     QCOMPARE(v1.tamano, QSize(373, 154));
@@ -312,7 +311,7 @@ void TstAcerca::dosAperturasDosCajas()
 
     QColor autor;
     bool pulsada = true;
-    const Vista v2 = abrir([&] { w->Acercade1->trigger(); },
+    const Vista v2 = abrir([&] { w->findChild<QAction *>(QStringLiteral("Acercade1"))->trigger(); },
                            [&](TVAcerca *caja) {
                                autor = caja->MMLabel1->palette().color(QPalette::WindowText);
                                pulsada = caja->MMLabel1->pulsada();
@@ -332,8 +331,8 @@ void TstAcerca::colorTrasColorFondo()
         dialogo->setCurrentColor(QColor(200, 100, 50));
         dialogo->accept();
     });
-    w->ColorFondo1->trigger();
-    const Vista v = abrir([&] { w->Boton5->click(); });
+    w->findChild<QAction *>(QStringLiteral("ColorFondo1"))->trigger();
+    const Vista v = abrir([&] { w->findChild<QToolButton *>(QStringLiteral("Boton5"))->click(); });
     QCOMPARE(v.fondo, QColor(200, 100, 50));
 }
 
@@ -342,7 +341,7 @@ void TstAcerca::correo()
 {
     Escritorio escritorio;
     arrancar();
-    abrir([&] { w->Boton5->click(); },
+    abrir([&] { w->findChild<QToolButton *>(QStringLiteral("Boton5"))->click(); },
           [&](TVAcerca *caja) {
               QTest::mouseClick(caja->MMLabel1, Qt::LeftButton, {}, QPoint(3, 3));
               QTest::mouseClick(caja->Label2, Qt::LeftButton, {}, QPoint(3, 3));
@@ -365,7 +364,7 @@ void TstAcerca::correoPorTeclado()
     Escritorio escritorio;
     arrancar();
     bool enfocado = false;
-    abrir([&] { w->Boton5->click(); },
+    abrir([&] { w->findChild<QToolButton *>(QStringLiteral("Boton5"))->click(); },
           [&](TVAcerca *caja) {
               // The only control that takes the focus.
               enfocado = QApplication::focusWidget() == caja->Label2;
@@ -390,7 +389,7 @@ void TstAcerca::accesible()
     QString nombreImagen, nombreEnlace;
     QAccessible::Role rolEnlace = QAccessible::NoRole;
     QList<QAccessible::Role> rolesMarcos;
-    abrir([&] { w->Boton5->click(); },
+    abrir([&] { w->findChild<QToolButton *>(QStringLiteral("Boton5"))->click(); },
           [&](TVAcerca *caja) {
               nombreImagen =
                   QAccessible::queryAccessibleInterface(caja->Image1)->text(QAccessible::Name);
@@ -424,7 +423,7 @@ void TstAcerca::leame()
         test::writeFile(leeme, "Hola\r\n");
     arrancar();
     test::BoxAnswerer cajas;
-    w->Leame1->trigger();
+    w->findChild<QAction *>(QStringLiteral("Leame1"))->trigger();
     QCoreApplication::processEvents();
     QVERIFY(cajas.seen.isEmpty());
     QCOMPARE(QApplication::activeModalWidget(), nullptr);

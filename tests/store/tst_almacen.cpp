@@ -6,9 +6,12 @@
 #include "store/EnvioAlmacenados.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTest>
 #include <memory>
+#include <sys/stat.h>
+#include <utime.h>
 
 using namespace pulsara;
 
@@ -54,6 +57,10 @@ private slots:
     void cargarTrozoFinal();
     void escribirYBorrar();
     void escribirFallidoDejaElAlmacen();
+    void edicion_data();
+    void edicion();
+    void sinCambiosNoSeEscribe_data();
+    void sinCambiosNoSeEscribe();
     void loteGuardaLoQueNoFue();
     void loteRecogeLoAlmacenadoDurante();
     void loteSinNadaQueGuardar();
@@ -131,48 +138,66 @@ void TstAlmacen::unRegistro()
 void TstAlmacen::cargarTrozoFinal()
 {
     test::writeFile(ruta(), registro("a@x", "1") + registro("b@x", "2") + "trozo");
-    std::vector<TMensaje> lista;
-    try {
-        almacen::cargar(ruta(), lista);
-        QFAIL("a trailing piece must fail the load");
-    } catch (const IoError &e) {
-        QCOMPARE(e.text(), QStringLiteral("Read beyond end of file"));
-    }
-    QCOMPARE(lista.size(), size_t(2));
-    QCOMPARE(lista[1].mensaje, QStringLiteral("2"));
+    almacen::Edicion e(ruta());
+    // Every whole record is a message; the piece is none.
+    QCOMPARE(e.cuenta(), 2);
+    QVERIFY(e.trozoFinal());
+    QCOMPARE(e.mensaje(2).mensaje, QStringLiteral("2"));
     bool completo = true;
     QCOMPARE(almacen::decodificarTodo(test::readFile(ruta()), &completo).size(), size_t(2));
     QVERIFY(!completo);
+    // Written back whole, though nothing else changed.
+    QVERIFY(e.cambiada());
+    e.escribir();
+    QCOMPARE(test::readFile(ruta()), registro("a@x", "1") + registro("b@x", "2"));
 }
 
 void TstAlmacen::escribirYBorrar()
 {
-    test::writeFile(ruta(), registro("a@x", "viejo", 'Z'));
-    const std::vector<TMensaje> lista{mensaje("a@x", "nuevo"), mensaje("b@x", "otro")};
-    almacen::escribir(ruta(), lista);
-    QCOMPARE(test::readFile(ruta()), registro("a@x", "nuevo") + registro("b@x", "otro"));
-    std::vector<TMensaje> leida;
-    almacen::cargar(ruta(), leida);
-    QVERIFY(leida == lista);
-    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{almacen::kFichero});
-    almacen::escribir(ruta(), {});
+    test::writeFile(ruta(), registro("a@x", "viejo", 'Z') + registro("b@x", "otro", 'Y'));
+    {
+        almacen::Edicion e(ruta());
+        e.cambiarTexto(1, QStringLiteral("nuevo"));
+        e.escribir();
+    }
+    // The changed record is written afresh; the other is copied byte for byte.
+    QCOMPARE(test::readFile(ruta()), registro("a@x", "nuevo") + registro("b@x", "otro", 'Y'));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{almacen::kFichero});
+    {
+        almacen::Edicion e(ruta());
+        e.borrar(2);
+        e.borrar(1);
+        QCOMPARE(e.cuenta(), 0);
+        e.escribir();
+    }
     QVERIFY(!QFileInfo::exists(ruta()));
-    // Nothing to delete is no failure; a folder in the store's place is.
-    almacen::escribir(ruta(), {});
+    // Without a store there is nothing to show and nothing to write.
+    almacen::Edicion ninguno(ruta());
+    QCOMPARE(ninguno.cuenta(), 0);
+    ninguno.escribir();
+    QVERIFY(!QFileInfo::exists(ruta()));
+    // A folder put in the store's place meanwhile is not deleted.
+    test::writeFile(ruta(), registro("a@x", "1"));
+    almacen::Edicion e(ruta());
+    e.borrar(1);
+    QVERIFY(QFile::remove(ruta()));
     QVERIFY(QDir().mkpath(ruta() + "/dentro"));
-    QVERIFY_THROWS_EXCEPTION(IoError, almacen::escribir(ruta(), {}));
+    QVERIFY_THROWS_EXCEPTION(IoError, e.escribir());
+    QVERIFY(QFileInfo(ruta()).isDir());
 }
 
 void TstAlmacen::escribirFallidoDejaElAlmacen()
 {
     const QByteArray antes = registro("a@x", "1") + registro("b@x", "2");
     test::writeFile(ruta(), antes);
-    std::vector<TMensaje> lista(3, mensaje("c@x", "tres"));
     // A file size limit makes the write fail part-way, as a full disk would; root too.
     QString error;
     try {
+        almacen::Edicion e(ruta());
+        e.cambiarTexto(2, QStringLiteral("tres"));
         const test::FileSizeLimit limite(300);
-        almacen::escribir(ruta(), lista);
+        e.escribir();
     } catch (const IoError &e) {
         error = e.text();
     }
@@ -180,6 +205,123 @@ void TstAlmacen::escribirFallidoDejaElAlmacen()
     QCOMPARE(test::readFile(ruta()), antes);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden),
              QStringList{almacen::kFichero});
+}
+
+namespace
+{
+
+// n records with texts "1" to "n", each with leftovers of its own after its texts.
+QByteArray conRelleno(int n)
+{
+    QByteArray datos;
+    for (int i = 1; i <= n; ++i)
+        datos += registro("d" + QByteArray::number(i) + "@x", QByteArray::number(i),
+                          char('A' + i % 26));
+    return datos;
+}
+
+} // namespace
+
+void TstAlmacen::edicion_data()
+{
+    // Steps: "-n" deletes message n, "n=text" changes its text, in that order. What stays is
+    // given by the records it comes from (1 = the first); a changed one as "n=text".
+    QTest::addColumn<int>("registros");
+    QTest::addColumn<QStringList>("pasos");
+    QTest::addColumn<QStringList>("quedan");
+    QTest::newRow("delete the first") << 5 << QStringList{"-1"} << QStringList{"2", "3", "4", "5"};
+    QTest::newRow("delete the last, then the one before")
+        << 5 << QStringList{"-5", "-4"} << QStringList{"1", "2", "3"};
+    QTest::newRow("positions move up after a deletion")
+        << 5 << QStringList{"-2", "-2", "2=nuevo"} << QStringList{"1", "4=nuevo", "5"};
+    QTest::newRow("a changed message deleted leaves no trace")
+        << 4 << QStringList{"3=x", "-3"} << QStringList{"1", "2", "4"};
+    QTest::newRow("changed twice, the last text stays")
+        << 3 << QStringList{"1=a", "1=b"} << QStringList{"1=b", "2", "3"};
+    QTest::newRow("changed back to its own text") << 3 << QStringList{"2=x", "2=2"}
+                                                  << QStringList{"1", "2", "3"};
+    // More records than one piece of the writing (256 KiB) and than one read (64 KiB).
+    QStringList muchas;
+    QStringList quedan;
+    for (int i = 1; i <= 3000; ++i)
+        if (i % 7 != 0)
+            quedan << QString::number(i);
+    // From the end, so that each position is still the record's own.
+    for (int i = 2996; i >= 7; i -= 7)
+        muchas << QStringLiteral("-%1").arg(i);
+    muchas << QStringLiteral("1500=cambiado");
+    quedan[1499] += QStringLiteral("=cambiado");
+    QTest::newRow("every seventh of 3000, and one changed") << 3000 << muchas << quedan;
+}
+
+void TstAlmacen::edicion()
+{
+    QFETCH(int, registros);
+    QFETCH(QStringList, pasos);
+    QFETCH(QStringList, quedan);
+    const QByteArray antes = conRelleno(registros);
+    test::writeFile(ruta(), antes);
+    almacen::Edicion e(ruta());
+    QCOMPARE(e.cuenta(), registros);
+    for (const QString &paso : pasos) {
+        if (paso.startsWith('-')) {
+            e.borrar(paso.mid(1).toInt());
+        } else {
+            const int n = paso.section('=', 0, 0).toInt();
+            e.cambiarTexto(n, paso.section('=', 1));
+            QCOMPARE(e.mensaje(n).mensaje, paso.section('=', 1));
+        }
+    }
+    QCOMPARE(e.cuenta(), int(quedan.size()));
+    QByteArray esperado;
+    for (int n = 1; n <= int(quedan.size()); ++n) {
+        const int i = quedan[n - 1].section('=', 0, 0).toInt();
+        const QByteArray viejo = antes.mid((i - 1) * 212, 212);
+        TMensaje m = almacen::decodificar(viejo.constData());
+        if (quedan[n - 1].contains('='))
+            m.mensaje = quedan[n - 1].section('=', 1);
+        QCOMPARE(e.mensaje(n), m);
+        // Untouched records keep every byte; a changed one is written afresh.
+        esperado += quedan[n - 1].contains('=') ? almacen::codificar(m) : viejo;
+    }
+    e.escribir();
+    QCOMPARE(test::readFile(ruta()), esperado);
+}
+
+void TstAlmacen::sinCambiosNoSeEscribe_data()
+{
+    QTest::addColumn<QStringList>("pasos");
+    QTest::newRow("only read") << QStringList{};
+    QTest::newRow("a text set to what it was") << QStringList{"2=2"};
+    QTest::newRow("changed and changed back") << QStringList{"1=otro", "1=1"};
+}
+
+void TstAlmacen::sinCambiosNoSeEscribe()
+{
+    // A store written by an earlier version, with leftovers after each record's texts.
+    QFETCH(QStringList, pasos);
+    const QByteArray antes = conRelleno(3);
+    test::writeFile(ruta(), antes);
+    const QByteArray nativa = QFile::encodeName(ruta());
+    const utimbuf hace{1000000000, 1000000000};
+    QCOMPARE(::utime(nativa.constData(), &hace), 0);
+    struct stat st0;
+    QCOMPARE(::stat(nativa.constData(), &st0), 0);
+    {
+        almacen::Edicion e(ruta());
+        for (int n = 1; n <= e.cuenta(); ++n)
+            e.mensaje(n);
+        for (const QString &paso : pasos)
+            e.cambiarTexto(paso.section('=', 0, 0).toInt(), paso.section('=', 1));
+        QVERIFY(!e.cambiada());
+        e.escribir();
+    }
+    struct stat st1;
+    QCOMPARE(::stat(nativa.constData(), &st1), 0);
+    QCOMPARE(test::readFile(ruta()), antes);
+    QCOMPARE(st1.st_ino, st0.st_ino);
+    QCOMPARE(st1.st_mtim.tv_sec, st0.st_mtim.tv_sec);
+    QCOMPARE(st1.st_mtim.tv_nsec, st0.st_mtim.tv_nsec);
 }
 
 namespace

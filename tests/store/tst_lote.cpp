@@ -6,9 +6,12 @@
 #include "platform/Timing.h"
 #include "shell/TrayIcon.h"
 #include "store/Almacen.h"
+#include "platform/MessageBoxes.h"
+#include "store/Lote.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
@@ -46,12 +49,18 @@ private slots:
     void ordenesDuranteElLote();
     void ventanaDuranteUnaPausa();
     void pausasReales();
+    void registroQueNoSePuedeEscribir();
+    void arranqueQuitaLoYaEnviado();
+    void almacenDanadoNoEnviaNada();
 
 private:
     void arrancar(quint16 puerto);
     // Stores messages to the given addresses, texts "m1", "m2"... through the window.
     void almacenar(const QStringList &direcciones);
-    void enviarAlmacenados() { QTest::mouseClick(w->Boton3, Qt::LeftButton); }
+    void enviarAlmacenados()
+    {
+        QTest::mouseClick(w->findChild<QToolButton *>(QStringLiteral("Boton3")), Qt::LeftButton);
+    }
     QString ruta() const { return m_dir->filePath(almacen::kFichero); }
     QByteArray registro() const { return test::readFile(m_dir->filePath("mensajes.log")); }
     // The texts of the store, in order.
@@ -59,11 +68,15 @@ private:
     QStringList registrados() const;
     bool ordenesActivas() const
     {
-        return w->Boton3->isEnabled() && w->MEMA->isEnabled() && w->EMA->isEnabled();
+        return w->findChild<QToolButton *>(QStringLiteral("Boton3"))->isEnabled() &&
+               w->findChild<QAction *>(QStringLiteral("MEMA"))->isEnabled() &&
+               w->findChild<QAction *>(QStringLiteral("EMA"))->isEnabled();
     }
     bool ordenesInactivas() const
     {
-        return !w->Boton3->isEnabled() && !w->MEMA->isEnabled() && !w->EMA->isEnabled();
+        return !w->findChild<QToolButton *>(QStringLiteral("Boton3"))->isEnabled() &&
+               !w->findChild<QAction *>(QStringLiteral("MEMA"))->isEnabled() &&
+               !w->findChild<QAction *>(QStringLiteral("EMA"))->isEnabled();
     }
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -90,9 +103,11 @@ void TstLote::cleanup()
 
 void TstLote::arrancar(quint16 puerto)
 {
-    m_p = std::make_unique<Programa>(m_dir->path());
+    OpcionesEnvio opciones;
+    opciones.puertoCorreo = puerto;
+    m_p = std::make_unique<Programa>(m_dir->path(), opciones);
     w = &m_p->principal;
-    test::prepararCorreo(*m_p, QStringLiteral("127.0.0.1"), puerto);
+    test::prepararCorreo(*m_p, QStringLiteral("127.0.0.1"));
     w->aviso_visto = true;
     connect(w, &TVPrincipal::panelEscrito, this,
             [this](int i, const QString &t) { (i == 0 ? m_panel0 : m_panel1).append(t); });
@@ -105,9 +120,10 @@ void TstLote::almacenar(const QStringList &direcciones)
     w->ponerCompania(QStringLiteral("Sin Compañia"));
     w->ComboChange();
     for (const QString &d : direcciones) {
-        w->Edit1->setText(d);
-        w->Memo1->setPlainText(QStringLiteral("m%1").arg(almacen().size() + 1));
-        QTest::mouseClick(w->Almacenar, Qt::LeftButton);
+        w->findChild<LineEdit *>(QStringLiteral("Edit1"))->setText(d);
+        w->findChild<MemoEdit *>(QStringLiteral("Memo1"))
+            ->setPlainText(QStringLiteral("m%1").arg(almacen().size() + 1));
+        QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("Almacenar")), Qt::LeftButton);
     }
 }
 
@@ -134,25 +150,28 @@ void TstLote::almacenar()
     arrancar(test::unusedPort());
     w->ponerCompania(QStringLiteral("MoviStar"));
     w->ComboChange();
-    w->Edit1->setText(QStringLiteral("600123456"));
-    w->Memo1->setPlainText(QStringLiteral("hola\nque tal"));
-    QTest::mouseClick(w->Almacenar, Qt::LeftButton);
+    w->findChild<LineEdit *>(QStringLiteral("Edit1"))->setText(QStringLiteral("600123456"));
+    w->findChild<MemoEdit *>(QStringLiteral("Memo1"))
+        ->setPlainText(QStringLiteral("hola\nque tal"));
+    QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("Almacenar")), Qt::LeftButton);
     QCOMPARE(w->almacenados, 1);
     QCOMPARE(w->panel(0), QStringLiteral("Tienes 1 mensaje(s) almacenado(s)."));
     QVERIFY(ordenesActivas());
-    QCOMPARE(w->Memo1->toPlainText(), QString());
-    QCOMPARE(w->Edit1->text(), QStringLiteral("600123456"));
-    QCOMPARE(w->Combo->currentText(), QStringLiteral("MoviStar"));
+    QCOMPARE(w->findChild<MemoEdit *>(QStringLiteral("Memo1"))->toPlainText(), QString());
+    QCOMPARE(w->findChild<LineEdit *>(QStringLiteral("Edit1"))->text(),
+             QStringLiteral("600123456"));
+    QCOMPARE(w->findChild<QComboBox *>(QStringLiteral("Combo"))->currentText(),
+             QStringLiteral("MoviStar"));
     const auto lista = almacen::decodificarTodo(test::readFile(ruta()));
     QCOMPARE(lista.size(), size_t(1));
     QCOMPARE(lista[0].destinatario, QStringLiteral("600123456@correo.movistar.net"));
     QCOMPARE(lista[0].mensaje, QStringLiteral("holaque tal"));
 
     // The menu item does the same; three stored say so.
-    w->Memo1->setPlainText(QStringLiteral("dos"));
-    w->MAM->trigger();
-    w->Memo1->setPlainText(QStringLiteral("tres"));
-    w->MAM->trigger();
+    w->findChild<MemoEdit *>(QStringLiteral("Memo1"))->setPlainText(QStringLiteral("dos"));
+    w->findChild<QAction *>(QStringLiteral("MAM"))->trigger();
+    w->findChild<MemoEdit *>(QStringLiteral("Memo1"))->setPlainText(QStringLiteral("tres"));
+    w->findChild<QAction *>(QStringLiteral("MAM"))->trigger();
     QCOMPARE(w->panel(0), QStringLiteral("Tienes 3 mensaje(s) almacenado(s)."));
     QCOMPARE(QFileInfo(ruta()).size(), 636);
     QCOMPARE(almacen(), (QStringList{"holaque tal", "dos", "tres"}));
@@ -162,14 +181,15 @@ void TstLote::almacenarSinDestinatario()
 {
     arrancar(test::unusedPort());
     w->ponerCompania(QStringLiteral("Sin Compañia"));
-    w->Memo1->setPlainText(QStringLiteral("texto"));
+    w->findChild<MemoEdit *>(QStringLiteral("Memo1"))->setPlainText(QStringLiteral("texto"));
     test::BoxSeen caja;
     test::answerNextBox(w, caja);
-    QTest::mouseClick(w->Almacenar, Qt::LeftButton);
+    QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("Almacenar")), Qt::LeftButton);
     QCOMPARE(caja.text, QStringLiteral("No hay destinatario"));
     QCOMPARE(w->almacenados, 0);
     QVERIFY(!QFileInfo::exists(ruta()));
-    QCOMPARE(w->Memo1->toPlainText(), QStringLiteral("texto"));
+    QCOMPARE(w->findChild<MemoEdit *>(QStringLiteral("Memo1"))->toPlainText(),
+             QStringLiteral("texto"));
 }
 
 void TstLote::loteCompleto()
@@ -179,7 +199,8 @@ void TstLote::loteCompleto()
     arrancar(servidor.port());
     almacenar({"a@example.org", "b@example.org", "c@example.org"});
     m_panel1.clear();
-    QSignalSpy animacion(w->icono, &TrayIcon::animatedChanged);
+    QSignalSpy animacion(w->findChild<TrayIcon *>(QStringLiteral("icono")),
+                         &TrayIcon::animatedChanged);
     test::BoxAnswerer cajas;
     enviarAlmacenados();
     QVERIFY(cajas.seen.isEmpty());
@@ -218,12 +239,14 @@ void TstLote::conexionCaeEnElSegundo()
     QCOMPARE(registrados(), QStringList{"m1"});
     QVERIFY(ordenesActivas());
     QVERIFY(!QFileInfo::exists(m_dir->filePath(almacen::kTemporal)));
-    QCOMPARE(w->icono->frame(), -1);
+    QCOMPARE(w->findChild<TrayIcon *>(QStringLiteral("icono"))->frame(), -1);
     QVERIFY(m_p->modulos.Timer.isActive());
     // A later batch sends what was left.
     test::SmtpTestServer otro;
     QVERIFY(otro.start());
-    m_p->modulos.redirigirParaPruebas(otro.port());
+    // Named in "servidor.ini", as a user would.
+    test::writeFile(m_dir->filePath(QStringLiteral("servidor.ini")),
+                    QStringLiteral("[servidor]\npuerto=%1\n").arg(otro.port()).toLatin1());
     enviarAlmacenados();
     QCOMPARE(otro.messages().size(), 4);
     QCOMPARE(registrados(), (QStringList{"m1", "m2", "m3", "m4", "m5"}));
@@ -273,10 +296,10 @@ void TstLote::sinAlmacen()
 {
     arrancar(test::unusedPort());
     // The tray's command stays on after the window deleted the last message.
-    w->EMA->setEnabled(true);
+    w->findChild<QAction *>(QStringLiteral("EMA"))->setEnabled(true);
     test::BoxSeen caja;
     test::answerNextBox(w, caja);
-    w->EMA->trigger();
+    w->findChild<QAction *>(QStringLiteral("EMA"))->trigger();
     QCOMPARE(caja.text, QStringLiteral("No hay mensajes almacenados"));
     QCOMPARE(caja.title, QStringLiteral("Información del Programa."));
     QCOMPARE(caja.icon, QMessageBox::Information);
@@ -284,7 +307,7 @@ void TstLote::sinAlmacen()
 
     test::BoxSeen otra;
     test::answerNextBox(w, otra);
-    w->MEdicion->trigger();
+    w->findChild<QAction *>(QStringLiteral("MEdicion"))->trigger();
     QCOMPARE(otra.text, QStringLiteral("No tienes mensajes almacenados"));
     QCOMPARE(otra.title, QStringLiteral("Información del Programa."));
 }
@@ -296,7 +319,7 @@ void TstLote::faltanParametros()
     const QByteArray antes = test::readFile(ruta());
     w->estado().servidor.clear();
     test::BoxAnswerer cajas;
-    w->MEMA->trigger();
+    w->findChild<QAction *>(QStringLiteral("MEMA"))->trigger();
     QCOMPARE(cajas.seen.size(), 1);
     QCOMPARE(cajas.seen[0].text, QStringLiteral("Faltan Parametros"));
     QCOMPARE(test::readFile(ruta()), antes);
@@ -381,7 +404,7 @@ void TstLote::ordenesDuranteElLote()
     QVERIFY(servidor.start());
     arrancar(servidor.port());
     almacenar({"a@x.org", "b@x.org"});
-    w->Boton2->setEnabled(true);
+    w->findChild<QToolButton *>(QStringLiteral("Boton2"))->setEnabled(true);
     test::BoxAnswerer cajas;
     bool hecho = false;
     connect(&m_p->modulos.SMTP, &SmtpClient::sendStart, this, [&] {
@@ -389,13 +412,13 @@ void TstLote::ordenesDuranteElLote()
             return;
         hecho = true;
         // A single send, a second batch and the stored-messages window are refused...
-        w->Edit1->setText(QStringLiteral("z@x.org"));
-        w->Memo1->setPlainText(QStringLiteral("nuevo"));
-        QTest::mouseClick(w->Boton2, Qt::LeftButton);
-        w->MEMA->trigger();
-        w->MEdicion->trigger();
+        w->findChild<LineEdit *>(QStringLiteral("Edit1"))->setText(QStringLiteral("z@x.org"));
+        w->findChild<MemoEdit *>(QStringLiteral("Memo1"))->setPlainText(QStringLiteral("nuevo"));
+        QTest::mouseClick(w->findChild<QToolButton *>(QStringLiteral("Boton2")), Qt::LeftButton);
+        w->findChild<QAction *>(QStringLiteral("MEMA"))->trigger();
+        w->findChild<QAction *>(QStringLiteral("MEdicion"))->trigger();
         // ... storing is not, and the batch sends the new message too.
-        QTest::mouseClick(w->Almacenar, Qt::LeftButton);
+        QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("Almacenar")), Qt::LeftButton);
     });
     enviarAlmacenados();
     QVERIFY(hecho);
@@ -432,7 +455,7 @@ void TstLote::ventanaDuranteUnaPausa()
                 abierta = modal->objectName() == QLatin1String("VLista");
                 modal->close();
             });
-            QTest::mouseClick(w->lista, Qt::LeftButton);
+            QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("lista")), Qt::LeftButton);
         });
     });
     enviarAlmacenados();
@@ -453,7 +476,8 @@ void TstLote::pausasReales()
     m_p->modulos.Timer.stop();
     almacenar({"a@x.org"});
     m_panel1.clear();
-    auto *panel0 = w->StatusBar->findChild<QLabel *>(QStringLiteral("Panel0"));
+    auto *panel0 = w->findChild<QStatusBar *>(QStringLiteral("StatusBar"))
+                       ->findChild<QLabel *>(QStringLiteral("Panel0"));
     QVERIFY(panel0);
     // "Conectado" is drawn during the pause after connecting.
     int pintadoConectado = 0;
@@ -485,6 +509,89 @@ void TstLote::pausasReales()
     QVERIFY2(latidos >= 40, qPrintable(QString::number(latidos)));
     QVERIFY(pintadoConectado > 0);
     QCOMPARE(m_panel1, (QStringList{"Enviado 1 de 1", "Mensajes Enviados", ""}));
+}
+
+void TstLote::registroQueNoSePuedeEscribir()
+{
+    // A folder where the send log goes: every message the server took counts as sent, the
+    // batch goes on to the end, and the user is told once, after it.
+    test::SmtpTestServer servidor;
+    QVERIFY(servidor.start());
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("mensajes.log")));
+    arrancar(servidor.port());
+    almacenar({"a@x.org", "b@x.org", "c@x.org"});
+    m_panel1.clear();
+    test::BoxAnswerer cajas;
+    enviarAlmacenados();
+    QCOMPARE(servidor.messages().size(), 3);
+    QCOMPARE(m_panel1, (QStringList{"Enviado 1 de 3", "Enviado 2 de 3", "Enviado 3 de 3",
+                                    "Mensajes Enviados", ""}));
+    QVERIFY(!QFileInfo::exists(ruta()));
+    QCOMPARE(w->almacenados, 0);
+    QCOMPARE(cajas.seen.size(), 1);
+    QCOMPARE(cajas.seen[0].text,
+             QStringLiteral("No se ha podido escribir en \"mensajes.log\" (File access denied): "
+                            "3 mensaje(s) enviado(s) no constan en el registro."));
+    QCOMPARE(cajas.seen[0].title, boxes::applicationTitle());
+}
+
+void TstLote::arranqueQuitaLoYaEnviado()
+{
+    // What a batch killed after its second message leaves: the two records the server took
+    // marked, the flag file, and a scratch file of an older cut. The start-up puts the store
+    // right before it counts, and the next batch sends only what had not gone.
+    QByteArray bytes;
+    for (int i = 1; i <= 4; ++i) {
+        TMensaje m;
+        m.setDestinatario(QStringLiteral("d%1@x.org").arg(i));
+        m.setMensaje(QStringLiteral("m%1").arg(i));
+        QByteArray r = almacen::codificar(m);
+        if (i <= 2)
+            r[0] = char(lote::kMarcaEnviado);
+        bytes += r;
+    }
+    test::writeFile(ruta(), bytes);
+    test::writeFile(m_dir->filePath(lote::kEnCurso), QByteArray());
+    test::writeFile(m_dir->filePath(almacen::kTemporal), bytes.left(212));
+    test::SmtpTestServer servidor;
+    QVERIFY(servidor.start());
+    arrancar(servidor.port());
+    QCOMPARE(w->almacenados, 2);
+    QCOMPARE(test::readFile(ruta()), bytes.mid(424));
+    QVERIFY(!QFileInfo::exists(m_dir->filePath(lote::kEnCurso)));
+    QVERIFY(!QFileInfo::exists(m_dir->filePath(almacen::kTemporal)));
+    enviarAlmacenados();
+    QCOMPARE(registrados(), (QStringList{"m3", "m4"}));
+    QCOMPARE(servidor.messages().size(), 2);
+    QVERIFY(!QFileInfo::exists(ruta()));
+}
+
+void TstLote::almacenDanadoNoEnviaNada()
+{
+    // Junk in the store: one error box says so, before any connection is made.
+    QByteArray bytes = almacen::codificar([] {
+        TMensaje m;
+        m.setDestinatario(QStringLiteral("a@x.org"));
+        m.setMensaje(QStringLiteral("m1"));
+        return m;
+    }());
+    bytes += QByteArray(212 * 50, '\xC8');
+    test::writeFile(ruta(), bytes);
+    test::SmtpTestServer servidor;
+    QVERIFY(servidor.start());
+    arrancar(servidor.port());
+    test::BoxAnswerer cajas;
+    enviarAlmacenados();
+    QCOMPARE(cajas.seen.size(), 1);
+    QCOMPARE(cajas.seen[0].text,
+             QStringLiteral("El archivo \"almacen.txt\" está dañado: el mensaje 2 no es válido. "
+                            "No se envía ningún mensaje; revísalo en \"Editar/Borrar Mensajes "
+                            "Almacenados\"."));
+    QCOMPARE(cajas.seen[0].icon, QMessageBox::Critical);
+    QCOMPARE(servidor.sessionCount(), 0);
+    QCOMPARE(test::readFile(ruta()), bytes);
+    QVERIFY(!m_p->modulos.conectado());
+    QVERIFY(m_p->modulos.Timer.isActive());
 }
 
 QTEST_MAIN(TstLote)

@@ -10,6 +10,7 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
@@ -19,6 +20,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <memory>
+#include <sys/stat.h>
+#include <utime.h>
 
 using namespace pulsara;
 
@@ -70,6 +73,8 @@ private slots:
     void borrarElUnico();
     void escrituraFallida();
     void ficheroConTrozo();
+    void sinCambiosNoSeEscribe_data();
+    void sinCambiosNoSeEscribe();
     void limiteDeEscritura();
     void lugarGuardado();
     void nombresAccesibles();
@@ -122,7 +127,7 @@ void TstVEmensajes::conVentana(const std::function<void(TVEmensajes *)> &accion)
         else if (!v)
             modal->close();
     });
-    w->MEdicion->trigger();
+    w->findChild<QAction *>(QStringLiteral("MEdicion"))->trigger();
     QVERIFY(visto);
 }
 
@@ -327,22 +332,24 @@ void TstVEmensajes::borrar()
     });
     QCOMPARE(almacen(), restantes);
     QCOMPARE(w->almacenados, 2);
-    QVERIFY(w->Boton3->isEnabled());
+    QVERIFY(w->findChild<QToolButton *>(QStringLiteral("Boton3"))->isEnabled());
 }
 
 void TstVEmensajes::borrarElUnico()
 {
     arrancar({"solo"});
-    QVERIFY(w->Boton3->isEnabled() && w->MEMA->isEnabled() && w->EMA->isEnabled());
+    QVERIFY(w->findChild<QToolButton *>(QStringLiteral("Boton3"))->isEnabled() &&
+            w->findChild<QAction *>(QStringLiteral("MEMA"))->isEnabled() &&
+            w->findChild<QAction *>(QStringLiteral("EMA"))->isEnabled());
     conVentana([&](TVEmensajes *v) {
         QTest::mouseClick(v->SpeedButton3, Qt::LeftButton);
         QVERIFY(!v->isVisible());
     });
     QVERIFY(!QFileInfo::exists(ruta()));
     QCOMPARE(w->almacenados, 0);
-    QVERIFY(!w->Boton3->isEnabled());
-    QVERIFY(!w->MEMA->isEnabled());
-    QVERIFY(w->EMA->isEnabled());
+    QVERIFY(!w->findChild<QToolButton *>(QStringLiteral("Boton3"))->isEnabled());
+    QVERIFY(!w->findChild<QAction *>(QStringLiteral("MEMA"))->isEnabled());
+    QVERIFY(w->findChild<QAction *>(QStringLiteral("EMA"))->isEnabled());
 }
 
 void TstVEmensajes::escrituraFallida()
@@ -379,6 +386,50 @@ void TstVEmensajes::ficheroConTrozo()
     QCOMPARE(cajas.seen[0].text, QStringLiteral("Read beyond end of file."));
     // Written back whole.
     QCOMPARE(test::readFile(ruta()), fichero(kTres));
+}
+
+void TstVEmensajes::sinCambiosNoSeEscribe_data()
+{
+    QTest::addColumn<bool>("editar");
+    QTest::newRow("browsed") << false;
+    QTest::newRow("edited to the same text") << true;
+}
+
+void TstVEmensajes::sinCambiosNoSeEscribe()
+{
+    // A store written by an earlier version: leftovers after each record's texts.
+    QFETCH(bool, editar);
+    QByteArray bytes;
+    for (int i = 1; i <= 3; ++i) {
+        QByteArray r(almacen::kTamRegistro, char('a' + i));
+        const QByteArray dest = "d" + QByteArray::number(i) + "@example.org";
+        r[0] = char(dest.size());
+        r.replace(1, dest.size(), dest);
+        r[51] = char(kTres[i - 1].size());
+        r.replace(52, kTres[i - 1].size(), kTres[i - 1].toLatin1());
+        bytes += r;
+    }
+    test::writeFile(ruta(), bytes);
+    const QByteArray nativa = QFile::encodeName(ruta());
+    const utimbuf hace{1000000000, 1000000000};
+    QCOMPARE(::utime(nativa.constData(), &hace), 0);
+    arrancar({});
+    conVentana([&](TVEmensajes *v) {
+        QTest::mouseClick(v->der, Qt::LeftButton);
+        QCOMPARE(v->Memo->toPlainText(), QStringLiteral("dos"));
+        if (editar) {
+            QTest::mouseClick(v->SpeedButton2, Qt::LeftButton);
+            v->Memo->setPlainText(QStringLiteral("do\ns"));
+            QTest::mouseClick(v->aceptar, Qt::LeftButton);
+        }
+        QTest::mouseClick(v->der, Qt::LeftButton);
+        QCOMPARE(v->etiqueta->text(), QStringLiteral("Mensaje 3 de 3"));
+    });
+    struct stat st;
+    QCOMPARE(::stat(nativa.constData(), &st), 0);
+    QCOMPARE(test::readFile(ruta()), bytes);
+    QCOMPARE(qint64(st.st_mtim.tv_sec), qint64(1000000000));
+    QCOMPARE(w->almacenados, 3);
 }
 
 void TstVEmensajes::limiteDeEscritura()

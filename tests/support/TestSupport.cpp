@@ -84,11 +84,9 @@ void prepareApplication(double timingScale)
     Programa::prepararAplicacion();
 }
 
-void prepararCorreo(Programa &programa, const QString &servidor, quint16 puerto)
+void prepararCorreo(Programa &programa, const QString &servidor)
 {
     programa.modulos.Timer.stop();
-    if (puerto)
-        programa.modulos.redirigirParaPruebas(puerto);
     SmtpClient::Timeouts t;
     t.connectMs = 5000;
     t.replyMs = 5000;

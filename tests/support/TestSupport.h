@@ -55,7 +55,7 @@ void prepareApplication(double timingScale = 0.01);
 
 // Gets a program ready to send mail to a test server: the rotation stopped, short time-outs,
 // the account of a sender "José Núñez" <jose@example.org> with the user "pulsara" on the
-// given server, and the mail port pointed at the test server's (none when 0).
-void prepararCorreo(Programa &programa, const QString &servidor, quint16 puerto);
+// given server. The test server's port comes through the program's construction.
+void prepararCorreo(Programa &programa, const QString &servidor);
 
 } // namespace pulsara::test

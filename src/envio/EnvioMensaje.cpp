@@ -1,0 +1,66 @@
+#include "envio/EnvioMensaje.h"
+
+#include "core/RegistroEnvios.h"
+#include "envio/AvisosEnvio.h"
+#include "envio/Ruta.h"
+
+namespace pulsara
+{
+
+EnvioMensaje::EnvioMensaje(AvisosEnvio &avisos, QString registro)
+    : m_avisos(avisos), m_registro(std::move(registro))
+{
+}
+
+bool EnvioMensaje::entregar(Ruta &ruta, const TMensaje &mensaje)
+{
+    const Entrega entrega = ruta.entregar(mensaje);
+    if (!entrega.texto.isEmpty())
+        m_avisos.aviso(entrega.texto);
+    return entrega.aceptada;
+}
+
+void EnvioMensaje::grabar_log(const TMensaje &mensaje)
+{
+    registro::grabar(m_registro, mensaje, QDateTime::currentDateTime());
+}
+
+void EnvioMensaje::enviar(Ruta &ruta, const TMensaje &mensaje)
+{
+    ruta.abrir();
+    if (!ruta.abierta())
+        return;
+    if (!ruta.llevaRegistro()) {
+        entregar(ruta, mensaje);
+        ruta.cerrar();
+        return;
+    }
+    m_avisos.animar(true);
+    bool enviado = false;
+    try {
+        enviado = entregar(ruta, mensaje);
+        // Only a message the route took is recorded as sent.
+        if (enviado)
+            grabar_log(mensaje);
+    } catch (...) {
+        // The log failed: still close the route and stop the animation before the error
+        // is shown.
+        try {
+            ruta.cerrar();
+        } catch (...) {
+        }
+        m_avisos.animar(false);
+        throw;
+    }
+    try {
+        ruta.cerrar();
+    } catch (...) {
+        m_avisos.animar(false);
+        throw;
+    }
+    m_avisos.panel(0, enviado ? QStringLiteral("Mensaje enviado")
+                              : QStringLiteral("Mensaje no enviado"));
+    m_avisos.animar(false);
+}
+
+} // namespace pulsara

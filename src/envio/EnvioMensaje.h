@@ -1,0 +1,37 @@
+#pragma once
+
+#include "core/Mensaje.h"
+
+#include <QString>
+
+namespace pulsara
+{
+
+class AvisosEnvio;
+class Ruta;
+
+// Sending one message, without any window: open the route, hand the message over, record it
+// in the send log when it was taken, close the route. What happens on the way is told through
+// the notices; the window only shows them. The store's batch hands its messages over and
+// records them through the same steps.
+class EnvioMensaje
+{
+public:
+    // The notices, and the send log "mensajes.log" a message taken is recorded in.
+    EnvioMensaje(AvisosEnvio &avisos, QString registro);
+
+    // Sends the message by the route. A failure to record it (an I/O error) reaches the
+    // caller once the route is closed and the tray icon still.
+    void enviar(Ruta &ruta, const TMensaje &mensaje);
+    // Hands a message over the open route and tells what the route has to say of it; true
+    // when it was taken.
+    bool entregar(Ruta &ruta, const TMensaje &mensaje);
+    // Records a message the route took in the send log.
+    void grabar_log(const TMensaje &mensaje);
+
+private:
+    AvisosEnvio &m_avisos;
+    QString m_registro;
+};
+
+} // namespace pulsara

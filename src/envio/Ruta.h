@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/Mensaje.h"
+
+#include <QString>
+
+namespace pulsara
+{
+
+// What became of a message handed to a route.
+struct Entrega {
+    bool aceptada = false;
+    // What the user is told in a notice: why a message was refused, or that one went, where
+    // the route has such a text; empty when there is nothing to tell (or it was told already).
+    QString texto;
+};
+
+// One way of delivering a message: today the user's mail server and the AmenaPolis web form.
+// The single send and the store's batch drive it the same way: open, hand over message after
+// message, close. Routes are made by FabricaRutas, the one place a new one is added.
+class Ruta
+{
+public:
+    virtual ~Ruta() = default;
+
+    // Opens the way (connects, for the mail server). A failure is told to the user through
+    // the send's notices and leaves the route closed.
+    virtual void abrir() = 0;
+    virtual bool abierta() const = 0;
+    // Hands one message over the open route.
+    virtual Entrega entregar(const TMensaje &mensaje) = 0;
+    // Closes the route; nothing on a closed one. A failure throws pulsara::Error.
+    virtual void cerrar() = 0;
+    // A message that goes this way is recorded in the send log, the tray icon moves while it
+    // goes and the status bar tells how it went. The web form only tells its notice.
+    virtual bool llevaRegistro() const { return true; }
+};
+
+} // namespace pulsara

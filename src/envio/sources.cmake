@@ -1,0 +1,7 @@
+# Sources of src/envio: sending messages without any window, and the routes they go by
+list(APPEND PULSARA_CORE_SOURCES
+  src/envio/EnvioMensaje.cpp
+  src/envio/FabricaRutas.cpp
+  src/envio/RutaCorreo.cpp
+  src/envio/RutaWeb.cpp
+)

@@ -1,0 +1,459 @@
+#include "modem/ClienteModem.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
+#include <QDBusServiceWatcher>
+#include <QDBusVariant>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QMap>
+#include <QPointer>
+#include <QTimer>
+#include <QVariantMap>
+#include <algorithm>
+
+namespace pulsara
+{
+
+const QString ClienteModem::kServicio = QStringLiteral("org.freedesktop.ModemManager1");
+const QString ClienteModem::kRaiz = QStringLiteral("/org/freedesktop/ModemManager1");
+
+const QString ClienteModem::kSinServicio =
+    QStringLiteral("No se encuentra el servicio de módems (ModemManager)");
+const QString ClienteModem::kSinModem = QStringLiteral("No hay ningún módem conectado");
+const QString ClienteModem::kNoEncontrado =
+    QStringLiteral("El módem elegido en Utilidades, Módem no está conectado");
+const QString ClienteModem::kSinSim = QStringLiteral("El módem no tiene tarjeta SIM");
+const QString ClienteModem::kBloqueado =
+    QStringLiteral("La tarjeta SIM del módem está bloqueada: falta el PIN");
+const QString ClienteModem::kSinCobertura = QStringLiteral("El módem no tiene cobertura");
+const QString ClienteModem::kSinMensajeria =
+    QStringLiteral("El módem no puede enviar mensajes SMS");
+const QString ClienteModem::kRechazado = QStringLiteral("El módem no ha enviado el mensaje: %1");
+const QString ClienteModem::kNoEnviado = QStringLiteral("El módem no ha enviado el mensaje");
+const QString ClienteModem::kDesaparecido =
+    QStringLiteral("El módem se ha desconectado durante el envío");
+const QString ClienteModem::kSinRespuesta = QStringLiteral("El módem no responde");
+
+QString textoEstado(EstadoModem estado)
+{
+    switch (estado) {
+    case EstadoModem::SinSim:
+        return QStringLiteral("Sin SIM");
+    case EstadoModem::BloqueadoPin:
+        return QStringLiteral("Bloqueado por PIN");
+    case EstadoModem::SinCobertura:
+        break;
+    case EstadoModem::Listo:
+        return QStringLiteral("Listo");
+    }
+    return QStringLiteral("Sin cobertura");
+}
+
+namespace
+{
+
+const QString kObjetos = QStringLiteral("org.freedesktop.DBus.ObjectManager");
+const QString kPropiedades = QStringLiteral("org.freedesktop.DBus.Properties");
+const QString kIfModem = QStringLiteral("org.freedesktop.ModemManager1.Modem");
+const QString kIf3gpp = QStringLiteral("org.freedesktop.ModemManager1.Modem.Modem3gpp");
+const QString kIfMensajeria = QStringLiteral("org.freedesktop.ModemManager1.Modem.Messaging");
+const QString kIfSms = QStringLiteral("org.freedesktop.ModemManager1.Sms");
+
+// ModemManager's MMModemState.
+constexpr int kModemFallido = -1;
+constexpr int kModemBloqueado = 2;
+constexpr int kModemRegistrado = 8; // and every state above: disconnecting, connecting, connected
+// MMModemStateFailedReason.
+constexpr uint kFalloSinSim = 2;
+constexpr uint kFalloErrorSim = 3;
+// MMSmsState.
+constexpr uint kSmsGuardado = 1;
+constexpr uint kSmsEnviando = 4;
+constexpr uint kSmsEnviado = 5;
+
+QDBusConnection bus()
+{
+    return QDBusConnection::systemBus();
+}
+
+// Waits in a local event loop until the pending call has its answer (its own time-out
+// bounds it) or `despertar` is called.
+class Espera : public QObject
+{
+public:
+    // Returns when woken, when the time is up, or at once when already woken.
+    void dormir(int ms)
+    {
+        if (m_despierto) {
+            m_despierto = false;
+            return;
+        }
+        QEventLoop bucle;
+        m_bucle = &bucle;
+        QTimer::singleShot(std::max(ms, 0), &bucle, &QEventLoop::quit);
+        bucle.exec();
+        m_bucle = nullptr;
+        m_despierto = false;
+    }
+    void despertar()
+    {
+        m_despierto = true;
+        if (m_bucle)
+            m_bucle->quit();
+    }
+    QDBusMessage llamar(const QDBusMessage &mensaje, int ms)
+    {
+        QDBusPendingCallWatcher vigia(bus().asyncCall(mensaje, ms));
+        connect(&vigia, &QDBusPendingCallWatcher::finished, this, &Espera::despertar);
+        // The call's own time-out answers it; the loop's limit is only a second guard.
+        const QDeadlineTimer limite(ms + 1000);
+        while (!vigia.isFinished() && !limite.hasExpired() && !m_cortar)
+            dormir(int(std::min<qint64>(limite.remainingTime(), ms + 1000)));
+        // What woke the loop has been seen: the next sleep is a whole one.
+        m_despierto = false;
+        if (!vigia.isFinished())
+            return mensaje.createErrorReply(QDBusError::NoReply, QString());
+        return vigia.reply();
+    }
+    // Set by the watchers of a send: the call in progress stops waiting.
+    bool m_cortar = false;
+
+private:
+    QEventLoop *m_bucle = nullptr;
+    bool m_despierto = false;
+};
+
+// Watches one send: the modem leaving the bus, the service going, the message's state.
+class Vigia : public Espera
+{
+    Q_OBJECT
+public:
+    Vigia(const QString &modem, const QString &sms) : m_modem(modem), m_sms(sms)
+    {
+        bus().connect(ClienteModem::kServicio, ClienteModem::kRaiz, kObjetos,
+                      QStringLiteral("InterfacesRemoved"), this,
+                      SLOT(interfacesQuitadas(QDBusObjectPath, QStringList)));
+        bus().connect(ClienteModem::kServicio, sms, kPropiedades,
+                      QStringLiteral("PropertiesChanged"), this,
+                      SLOT(propiedadesCambiadas(QString, QVariantMap, QStringList)));
+        m_servicio = new QDBusServiceWatcher(ClienteModem::kServicio, bus(),
+                                             QDBusServiceWatcher::WatchForUnregistration, this);
+        connect(m_servicio, &QDBusServiceWatcher::serviceUnregistered, this, [this] {
+            perdido = true;
+            m_cortar = true;
+            despertar();
+        });
+    }
+    ~Vigia() override
+    {
+        bus().disconnect(ClienteModem::kServicio, ClienteModem::kRaiz, kObjetos,
+                         QStringLiteral("InterfacesRemoved"), this,
+                         SLOT(interfacesQuitadas(QDBusObjectPath, QStringList)));
+        bus().disconnect(ClienteModem::kServicio, m_sms, kPropiedades,
+                         QStringLiteral("PropertiesChanged"), this,
+                         SLOT(propiedadesCambiadas(QString, QVariantMap, QStringList)));
+    }
+
+    bool perdido = false;
+    // The last state read or announced, -1 before any.
+    qint64 estado = -1;
+
+private slots:
+    void interfacesQuitadas(const QDBusObjectPath &ruta, const QStringList &)
+    {
+        if (ruta.path() == m_modem || ruta.path() == m_sms) {
+            perdido = true;
+            m_cortar = true;
+            despertar();
+        }
+    }
+    void propiedadesCambiadas(const QString &interfaz, const QVariantMap &cambios,
+                              const QStringList &)
+    {
+        if (interfaz == kIfSms && cambios.contains(QStringLiteral("State"))) {
+            estado = cambios.value(QStringLiteral("State")).toUInt();
+            despertar();
+        }
+    }
+
+private:
+    QString m_modem;
+    QString m_sms;
+    QDBusServiceWatcher *m_servicio;
+};
+
+bool servicioAusente(const QDBusError &error)
+{
+    switch (error.type()) {
+    case QDBusError::ServiceUnknown:
+    case QDBusError::Disconnected:
+    case QDBusError::NoServer:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool sinRespuesta(const QDBusError &error)
+{
+    return error.type() == QDBusError::NoReply || error.type() == QDBusError::TimedOut ||
+           error.type() == QDBusError::Timeout;
+}
+
+QDBusMessage metodo(const QString &ruta, const QString &interfaz, const QString &nombre)
+{
+    return QDBusMessage::createMethodCall(ClienteModem::kServicio, ruta, interfaz, nombre);
+}
+
+void conectado()
+{
+    if (!bus().isConnected())
+        throw ErrorModem(ErrorModem::Tipo::SinServicio, ClienteModem::kSinServicio);
+}
+
+// The modem's reason for refusing, as ModemManager words it.
+QString motivo(const QDBusError &error)
+{
+    return error.message().isEmpty() ? error.name() : error.message();
+}
+
+// (ub): the signal quality in percent and whether it is recent.
+int calidad(const QVariant &valor)
+{
+    if (!valor.canConvert<QDBusArgument>())
+        return 0;
+    const QDBusArgument arg = valor.value<QDBusArgument>();
+    uint porcentaje = 0;
+    bool reciente = false;
+    arg.beginStructure();
+    arg >> porcentaje >> reciente;
+    arg.endStructure();
+    return int(std::min(porcentaje, 100u));
+}
+
+QString rutaDe(const QVariant &valor)
+{
+    if (valor.canConvert<QDBusObjectPath>())
+        return valor.value<QDBusObjectPath>().path();
+    return valor.toString();
+}
+
+using Interfaces = QMap<QString, QVariantMap>;
+
+Modem modemDe(const QString &ruta, const Interfaces &interfaces)
+{
+    const QVariantMap m = interfaces.value(kIfModem);
+    Modem modem;
+    modem.ruta = ruta;
+    modem.identificador = m.value(QStringLiteral("DeviceIdentifier")).toString();
+    modem.fabricante = m.value(QStringLiteral("Manufacturer")).toString();
+    modem.modelo = m.value(QStringLiteral("Model")).toString();
+    modem.senal = calidad(m.value(QStringLiteral("SignalQuality")));
+    modem.operador = interfaces.value(kIf3gpp).value(QStringLiteral("OperatorName")).toString();
+    modem.mensajeria = interfaces.contains(kIfMensajeria);
+    const QVariant sim = m.value(QStringLiteral("Sim"));
+    modem.estado = ClienteModem::estadoDe(m.value(QStringLiteral("State"), 0).toInt(),
+                                          m.value(QStringLiteral("StateFailedReason")).toUInt(),
+                                          sim.isValid() ? rutaDe(sim) : QString());
+    return modem;
+}
+
+} // namespace
+
+ClienteModem::ClienteModem() : ClienteModem(Tiempos()) {}
+
+ClienteModem::ClienteModem(Tiempos tiempos) : m_tiempos(tiempos) {}
+
+EstadoModem ClienteModem::estadoDe(int estado, uint motivoFallo, const QString &sim)
+{
+    if (estado == kModemFallido && (motivoFallo == kFalloSinSim || motivoFallo == kFalloErrorSim))
+        return EstadoModem::SinSim;
+    if (sim == QLatin1String("/"))
+        return EstadoModem::SinSim;
+    if (estado == kModemBloqueado)
+        return EstadoModem::BloqueadoPin;
+    if (estado >= kModemRegistrado)
+        return EstadoModem::Listo;
+    return EstadoModem::SinCobertura;
+}
+
+QList<Modem> ClienteModem::modems() const
+{
+    conectado();
+    Espera espera;
+    const QDBusMessage respuesta = espera.llamar(
+        metodo(kRaiz, kObjetos, QStringLiteral("GetManagedObjects")), m_tiempos.llamadaMs);
+    if (respuesta.type() == QDBusMessage::ErrorMessage) {
+        const QDBusError error(respuesta);
+        if (sinRespuesta(error))
+            throw ErrorModem(ErrorModem::Tipo::SinRespuesta, kSinRespuesta);
+        throw ErrorModem(ErrorModem::Tipo::SinServicio, kSinServicio);
+    }
+    if (respuesta.arguments().isEmpty() ||
+        !respuesta.arguments().constFirst().canConvert<QDBusArgument>())
+        throw ErrorModem(ErrorModem::Tipo::SinServicio, kSinServicio);
+
+    // a{oa{sa{sv}}}: each object's interfaces and their properties.
+    const QDBusArgument arg = respuesta.arguments().constFirst().value<QDBusArgument>();
+    if (arg.currentSignature() != QLatin1String("a{oa{sa{sv}}}"))
+        throw ErrorModem(ErrorModem::Tipo::SinServicio, kSinServicio);
+    QMap<QString, Interfaces> objetos;
+    arg.beginMap();
+    while (!arg.atEnd()) {
+        QDBusObjectPath ruta;
+        Interfaces interfaces;
+        arg.beginMapEntry();
+        arg >> ruta;
+        arg.beginMap();
+        while (!arg.atEnd()) {
+            QString interfaz;
+            QVariantMap propiedades;
+            arg.beginMapEntry();
+            arg >> interfaz >> propiedades;
+            arg.endMapEntry();
+            interfaces.insert(interfaz, propiedades);
+        }
+        arg.endMap();
+        arg.endMapEntry();
+        objetos.insert(ruta.path(), interfaces);
+    }
+    arg.endMap();
+
+    QList<Modem> lista;
+    for (auto it = objetos.cbegin(); it != objetos.cend(); ++it)
+        if (it.value().contains(kIfModem))
+            lista.append(modemDe(it.key(), it.value()));
+    return lista;
+}
+
+Modem ClienteModem::elegir(const QString &identificador) const
+{
+    const QList<Modem> lista = modems();
+    if (lista.isEmpty())
+        throw ErrorModem(ErrorModem::Tipo::SinModem, kSinModem);
+    auto it = identificador.isEmpty()
+                  ? lista.cbegin()
+                  : std::find_if(lista.cbegin(), lista.cend(), [&](const Modem &m) {
+                        return m.identificador == identificador;
+                    });
+    if (it == lista.cend())
+        throw ErrorModem(ErrorModem::Tipo::NoEncontrado, kNoEncontrado);
+    switch (it->estado) {
+    case EstadoModem::SinSim:
+        throw ErrorModem(ErrorModem::Tipo::SinSim, kSinSim);
+    case EstadoModem::BloqueadoPin:
+        throw ErrorModem(ErrorModem::Tipo::Bloqueado, kBloqueado);
+    case EstadoModem::SinCobertura:
+        throw ErrorModem(ErrorModem::Tipo::SinCobertura, kSinCobertura);
+    case EstadoModem::Listo:
+        break;
+    }
+    if (!it->mensajeria)
+        throw ErrorModem(ErrorModem::Tipo::SinMensajeria, kSinMensajeria);
+    return *it;
+}
+
+void ClienteModem::enviar(const Modem &modem, const QString &numero, const QString &texto) const
+{
+    // Kept here: the client may go while a wait below runs other events.
+    const Tiempos tiempos = m_tiempos;
+    conectado();
+
+    // A call that finds neither the service nor the modem means it went away.
+    // Any other error is `otro`: a refusal carries the modem's reason.
+    auto fallo = [](const QDBusMessage &respuesta, ErrorModem::Tipo otro, const QString &texto) {
+        const QDBusError error(respuesta);
+        if (sinRespuesta(error))
+            return ErrorModem(ErrorModem::Tipo::SinRespuesta, kSinRespuesta);
+        if (servicioAusente(error))
+            return ErrorModem(ErrorModem::Tipo::SinServicio, kSinServicio);
+        if (error.type() == QDBusError::UnknownObject ||
+            error.type() == QDBusError::UnknownInterface ||
+            error.type() == QDBusError::UnknownMethod)
+            return ErrorModem(ErrorModem::Tipo::Desaparecido, kDesaparecido);
+        if (otro == ErrorModem::Tipo::Rechazado)
+            return ErrorModem(otro, kRechazado.arg(motivo(error)));
+        return ErrorModem(otro, texto);
+    };
+
+    QDBusMessage crear = metodo(modem.ruta, kIfMensajeria, QStringLiteral("Create"));
+    crear << QVariantMap{{QStringLiteral("number"), numero}, {QStringLiteral("text"), texto}};
+    QString sms;
+    {
+        Espera espera;
+        const QDBusMessage respuesta = espera.llamar(crear, tiempos.llamadaMs);
+        if (respuesta.type() == QDBusMessage::ErrorMessage)
+            throw fallo(respuesta, ErrorModem::Tipo::Rechazado, QString());
+        if (respuesta.arguments().isEmpty() ||
+            !respuesta.arguments().constFirst().canConvert<QDBusObjectPath>())
+            throw ErrorModem(ErrorModem::Tipo::Rechazado, kNoEnviado);
+        sms = respuesta.arguments().constFirst().value<QDBusObjectPath>().path();
+    }
+
+    // Once created, the message leaves the modem's storage whatever comes next, unless the
+    // modem itself is gone.
+    auto borrar = [&] {
+        QDBusMessage quitar = metodo(modem.ruta, kIfMensajeria, QStringLiteral("Delete"));
+        quitar << QVariant::fromValue(QDBusObjectPath(sms));
+        Espera espera;
+        espera.llamar(quitar, tiempos.llamadaMs);
+    };
+
+    Vigia vigia(modem.ruta, sms);
+    const QDeadlineTimer limite(tiempos.envioMs);
+    const QDBusMessage respuesta =
+        vigia.llamar(metodo(sms, kIfSms, QStringLiteral("Send")), tiempos.envioMs);
+    if (vigia.perdido)
+        throw ErrorModem(ErrorModem::Tipo::Desaparecido, kDesaparecido);
+    if (respuesta.type() == QDBusMessage::ErrorMessage) {
+        ErrorModem error = fallo(respuesta, ErrorModem::Tipo::Rechazado, QString());
+        if (error.tipo() == ErrorModem::Tipo::Rechazado)
+            borrar();
+        throw error;
+    }
+
+    // ModemManager says "sent" through the message's State: announced by a signal, and read
+    // again now and then in case a signal is missed.
+    bool enviando = false;
+    for (;;) {
+        QDBusMessage leer = metodo(sms, kPropiedades, QStringLiteral("Get"));
+        leer << kIfSms << QStringLiteral("State");
+        const QDBusMessage estado = vigia.llamar(
+            leer, int(std::clamp<qint64>(limite.remainingTime(), 1, tiempos.llamadaMs)));
+        if (vigia.perdido)
+            throw ErrorModem(ErrorModem::Tipo::Desaparecido, kDesaparecido);
+        if (estado.type() == QDBusMessage::ErrorMessage) {
+            const ErrorModem error = fallo(estado, ErrorModem::Tipo::Desaparecido, kDesaparecido);
+            if (error.tipo() != ErrorModem::Tipo::SinRespuesta)
+                throw error;
+        } else if (!estado.arguments().isEmpty()) {
+            vigia.estado = estado.arguments().constFirst().value<QDBusVariant>().variant().toUInt();
+        }
+        if (vigia.estado == kSmsEnviado)
+            break;
+        if (vigia.estado == kSmsEnviando)
+            enviando = true;
+        // Back to stored after sending: the modem gave up on it.
+        if (enviando && vigia.estado == kSmsGuardado) {
+            borrar();
+            throw ErrorModem(ErrorModem::Tipo::Rechazado, kNoEnviado);
+        }
+        if (limite.hasExpired())
+            throw ErrorModem(ErrorModem::Tipo::SinRespuesta, kSinRespuesta);
+        vigia.dormir(int(std::min<qint64>(limite.remainingTime(), tiempos.sondeoMs)));
+        if (vigia.perdido)
+            throw ErrorModem(ErrorModem::Tipo::Desaparecido, kDesaparecido);
+        if (vigia.estado == kSmsEnviado)
+            break;
+    }
+    borrar();
+}
+
+} // namespace pulsara
+
+#include "ClienteModem.moc"

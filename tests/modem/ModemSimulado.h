@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+// ModemManager stood up by python-dbusmock on a private system bus, for the modem's tests.
+namespace pulsara::test
+{
+
+// A private bus made the system bus of this process (DBUS_SYSTEM_BUS_ADDRESS), before the
+// first use of the system bus. It ends with the object.
+class BusPrivado
+{
+public:
+    BusPrivado();
+    ~BusPrivado();
+    BusPrivado(const BusPrivado &) = delete;
+    BusPrivado &operator=(const BusPrivado &) = delete;
+    bool ok() const { return !m_direccion.isEmpty(); }
+    const QString &direccion() const { return m_direccion; }
+
+private:
+    QString m_direccion;
+    qint64 m_pid = 0;
+};
+
+// A modem as the stand-in offers it (see modemmanager_simulado.py for the keys).
+QJsonObject modem(const QString &fabricante, const QString &modelo, const QString &operador,
+                  int senal, int estado = 8);
+
+// The stand-in service, running while the object lives, with the given modems and what each
+// Send does.
+class ModemManagerSimulado
+{
+public:
+    explicit ModemManagerSimulado(const QJsonArray &modems, const QStringList &envios = {});
+    ~ModemManagerSimulado();
+    ModemManagerSimulado(const ModemManagerSimulado &) = delete;
+    ModemManagerSimulado &operator=(const ModemManagerSimulado &) = delete;
+
+    // Waits until every object is on the bus; false (with the service's output in the
+    // test's log) when it does not come up.
+    bool listo();
+    // What the program handed over, in order: {"modem", "crear", "number", "text"},
+    // {"enviar", "como"} and {"borrar"} entries.
+    QList<QJsonObject> registro() const;
+    QList<QJsonObject> creados() const; // the Create entries alone
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_proceso;
+};
+
+} // namespace pulsara::test

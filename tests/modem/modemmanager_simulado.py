@@ -1,0 +1,125 @@
+'''A stand-in for ModemManager on a private system bus, as a python-dbusmock template.
+
+Run by Debian's python3:
+    python3 -m dbusmock --system -t modemmanager_simulado.py -p '{...}'
+
+Parameters (JSON):
+  "registro": a file where every Create and Delete is written as one JSON line, exactly as
+              the program handed it over, and {"listo": true} once everything is in place;
+  "modems":   a list of modems: {"id", "fabricante", "modelo", "operador", "senal",
+              "estado" (MMModemState), "motivo" (MMModemStateFailedReason), "sim" (a path,
+              "/" for none), "mensajeria" (true when it can send SMS)};
+  "envios":   what each Send does, in order (the last one repeats; "enviado" without any):
+              "enviado"         the state goes to sending, then to sent;
+              "rechazado:TEXT"  Send fails with TEXT as ModemManager's reason;
+              "vuelve"          the state goes to sending, then back to stored;
+              "desaparece"      the modem leaves the bus while sending;
+              "calla"           the state stays at sending;
+              "muere"           the whole service ends while sending.
+'''
+
+import json
+import os
+
+import dbus
+import dbusmock
+from gi.repository import GLib
+
+BUS_NAME = 'org.freedesktop.ModemManager1'
+MAIN_OBJ = '/org/freedesktop/ModemManager1'
+MAIN_IFACE = 'org.freedesktop.ModemManager1'
+SYSTEM_BUS = True
+IS_OBJECT_MANAGER = True
+
+MODEM = 'org.freedesktop.ModemManager1.Modem'
+MODEM_3GPP = 'org.freedesktop.ModemManager1.Modem.Modem3gpp'
+MESSAGING = 'org.freedesktop.ModemManager1.Modem.Messaging'
+SMS = 'org.freedesktop.ModemManager1.Sms'
+
+# MMSmsState
+SMS_STORED = 1
+SMS_SENDING = 4
+SMS_SENT = 5
+
+# A short while for the state to move, as a real modem takes.
+PASO_MS = 50
+
+
+def load(mock, parameters):
+    registro = parameters['registro']
+    envios = list(parameters.get('envios', [])) or ['enviado']
+    estado = {'sms': 0, 'envios': 0}
+
+    def anotar(entrada):
+        with open(registro, 'a', encoding='ascii') as f:
+            f.write(json.dumps(entrada) + '\n')
+
+    def poner_estado(sms, valor):
+        dbusmock.get_object(sms).UpdateProperties(SMS, {'State': dbus.UInt32(valor)})
+        return False
+
+    def quitar_modem(modem):
+        mock.object_manager_emit_removed(modem)
+        mock.RemoveObject(modem)
+        return False
+
+    def hacer_envio(modem, sms):
+        que = envios[min(estado['envios'], len(envios) - 1)]
+        estado['envios'] += 1
+        anotar({'enviar': sms, 'como': que})
+        if que.startswith('rechazado:'):
+            raise dbus.exceptions.DBusException(
+                que[len('rechazado:'):],
+                name='org.freedesktop.ModemManager1.Error.MessageError.NetworkFailure')
+        poner_estado(sms, SMS_SENDING)
+        if que == 'enviado':
+            GLib.timeout_add(PASO_MS, poner_estado, sms, SMS_SENT)
+        elif que == 'vuelve':
+            GLib.timeout_add(PASO_MS, poner_estado, sms, SMS_STORED)
+        elif que == 'desaparece':
+            GLib.timeout_add(PASO_MS, quitar_modem, modem)
+        elif que == 'muere':
+            GLib.timeout_add(PASO_MS, os._exit, 0)
+
+    def crear(modem_obj, propiedades):
+        estado['sms'] += 1
+        sms = f'{MAIN_OBJ}/SMS/{estado["sms"]}'
+        anotar({'modem': modem_obj.path, 'crear': sms,
+                'number': str(propiedades.get('number', '')),
+                'text': str(propiedades.get('text', ''))})
+        mock.AddObject(sms, SMS, {
+            'State': dbus.UInt32(SMS_STORED),
+            'Number': dbus.String(propiedades.get('number', '')),
+            'Text': dbus.String(propiedades.get('text', '')),
+        }, [])
+        dbusmock.get_object(sms).AddMethod(
+            SMS, 'Send', '', '', lambda self: hacer_envio(modem_obj.path, sms))
+        return dbus.ObjectPath(sms)
+
+    def borrar(modem_obj, sms):
+        anotar({'borrar': str(sms)})
+        if str(sms) in dbusmock.mockobject.objects:
+            mock.RemoveObject(str(sms))
+
+    mock.AddProperties(MAIN_IFACE, {'Version': dbus.String('1.20.4')})
+    for n, m in enumerate(parameters.get('modems', [])):
+        ruta = f'{MAIN_OBJ}/Modem/{n}'
+        mock.AddObject(ruta, MODEM, {
+            'DeviceIdentifier': dbus.String(m.get('id', f'modem{n}')),
+            'Manufacturer': dbus.String(m.get('fabricante', '')),
+            'Model': dbus.String(m.get('modelo', '')),
+            'State': dbus.Int32(m.get('estado', 8)),
+            'StateFailedReason': dbus.UInt32(m.get('motivo', 0)),
+            'Sim': dbus.ObjectPath(m.get('sim', f'{MAIN_OBJ}/SIM/{n}')),
+            'SignalQuality': dbus.Struct((dbus.UInt32(m.get('senal', 0)), dbus.Boolean(True)),
+                                         signature='ub'),
+        }, [])
+        obj = dbusmock.get_object(ruta)
+        obj.AddProperties(MODEM_3GPP, {'OperatorName': dbus.String(m.get('operador', ''))})
+        if m.get('mensajeria', True):
+            obj.AddProperties(MESSAGING, {'Messages': dbus.Array([], signature='o')})
+            obj.AddMethod(MESSAGING, 'Create', 'a{sv}', 'o', crear)
+            obj.AddMethod(MESSAGING, 'Delete', 'o', '', borrar)
+        mock.object_manager_emit_added(ruta)
+
+    anotar({'listo': True})
