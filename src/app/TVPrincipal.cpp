@@ -229,6 +229,9 @@ void TVPrincipal::crearMenus()
     MListin = item(utilidades, "MListin", QStringLiteral("Listín Telefonico"), imagenes::imagen(3));
     ColorFondo1 = item(utilidades, "ColorFondo1", QStringLiteral("Color Fondo"),
                        imagenes::icono(QStringLiteral(":/menu/color-fondo.png")));
+    // The settings dialog from the keyboard too: the toolbar's "Config." takes no focus.
+    Configuracion1 =
+        item(utilidades, "Configuracion1", QStringLiteral("Configuración..."), QIcon());
     Seguridad1 = item(utilidades, "Seguridad1", QStringLiteral("Conexión segura..."), QIcon());
 
     QMenu *ayuda = Menuprincipal->addMenu(QStringLiteral("&Ayuda"));
@@ -265,6 +268,7 @@ void TVPrincipal::enlazar()
     connect(EMA, &QAction::triggered, this, h(&TVPrincipal::Boton3Click));
     connect(MEdicion, &QAction::triggered, this, h(&TVPrincipal::MEdicionClick));
     connect(ColorFondo1, &QAction::triggered, this, h(&TVPrincipal::ColorFondo1Click));
+    connect(Configuracion1, &QAction::triggered, this, h(&TVPrincipal::Boton1Click));
     connect(Seguridad1, &QAction::triggered, this, h(&TVPrincipal::Seguridad1Click));
     connect(Salir, &QAction::triggered, this, h(&TVPrincipal::SalirClick));
     connect(Leame1, &QAction::triggered, this, h(&TVPrincipal::Leame1Click));

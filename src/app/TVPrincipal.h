@@ -204,6 +204,7 @@ private:
     QAction *MEdicion;
     QAction *MListin;
     QAction *ColorFondo1;
+    QAction *Configuracion1;
     QAction *Seguridad1;
     QAction *Leame1;
     QAction *Acercade1;
