@@ -441,8 +441,9 @@ void TVPrincipal::iconoDblClick()
 void TVPrincipal::AppEvents1Minimize()
 {
     // Hiding leaves only the tray icon to bring the window back, so hide only where there
-    // is a tray to show it.
-    if (QSystemTrayIcon::isSystemTrayAvailable())
+    // is a tray to show it. A window manager that minimises a dialog's whole family
+    // minimises this window with it: with a dialog open it stays on the taskbar.
+    if (QSystemTrayIcon::isSystemTrayAvailable() && !QApplication::activeModalWidget())
         hide();
 }
 
