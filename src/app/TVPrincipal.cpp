@@ -186,11 +186,14 @@ void TVPrincipal::crearControles()
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
     StatusBar->setSizeGripEnabled(false);
     StatusBar->setGeometry(0, 198, kAnchoCliente, 19);
-    m_panel0 = new QLabel(StatusBar);
+    m_panel0 = new controles::Panel(StatusBar);
     m_panel0->setObjectName(QStringLiteral("Panel0"));
     m_panel0->setFixedWidth(255);
-    m_panel1 = new QLabel(StatusBar);
+    m_panel1 = new controles::Panel(StatusBar);
     m_panel1->setObjectName(QStringLiteral("Panel1"));
+    // A label is read by its text: the handles go in the descriptions.
+    m_panel0->setAccessibleDescription(QStringLiteral("Estado"));
+    m_panel1->setAccessibleDescription(QStringLiteral("Progreso"));
     for (QLabel *p : {m_panel0, m_panel1}) {
         p->setFrameShape(QFrame::Panel);
         p->setFrameShadow(QFrame::Sunken);
@@ -388,8 +391,7 @@ void TVPrincipal::closeEvent(QCloseEvent *event)
 
 void TVPrincipal::setPanel(int index, const QString &text)
 {
-    QLabel *p = index == 0 ? m_panel0 : m_panel1;
-    p->setText(text);
+    (index == 0 ? m_panel0 : m_panel1)->escribir(text);
     emit panelEscrito(index, text);
 }
 

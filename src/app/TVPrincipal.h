@@ -37,6 +37,10 @@ class TrayIcon;
 class Listin;
 class TVLista;
 class TVModulos;
+namespace controles
+{
+class Panel;
+}
 
 // The main window: the toolbar, the compose panel, the status bar and the menus. It owns
 // the state the program shares and every command. Its controls are its own: the other
@@ -236,8 +240,8 @@ private:
     std::function<TVLista *()> m_listaOculta;
     HintTracker *m_hints = nullptr;
     FocusTracker *m_foco = nullptr;
-    QLabel *m_panel0 = nullptr;
-    QLabel *m_panel1 = nullptr;
+    controles::Panel *m_panel0 = nullptr;
+    controles::Panel *m_panel1 = nullptr;
     // A close the user confirmed while a command was still running: the window closes
     // once that command has returned.
     bool m_cierrePendiente = false;

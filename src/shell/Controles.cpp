@@ -93,6 +93,58 @@ public:
     }
 };
 
+// A panel as a screen reader sees it: a label with its text readable as text, so that a
+// change can be announced with the words themselves.
+class PanelAccesible : public QAccessibleWidget, public QAccessibleTextInterface
+{
+public:
+    explicit PanelAccesible(Panel *panel) : QAccessibleWidget(panel, QAccessible::StaticText) {}
+
+    QString texto() const { return static_cast<const QLabel *>(widget())->text(); }
+
+    void *interface_cast(QAccessible::InterfaceType tipo) override
+    {
+        if (tipo == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(tipo);
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return texto();
+        return QAccessibleWidget::text(t);
+    }
+
+    void selection(int, int *inicio, int *fin) const override { *inicio = *fin = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QString text(int inicio, int fin) const override
+    {
+        return texto().mid(inicio, fin < 0 ? -1 : fin - inicio);
+    }
+    int characterCount() const override { return int(texto().size()); }
+    QRect characterRect(int) const override { return QRect(); }
+    int offsetAtPoint(const QPoint &) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int *inicio, int *fin) const override
+    {
+        *inicio = 0;
+        *fin = characterCount();
+        return QString();
+    }
+};
+
+QAccessibleInterface *fabricaPanel(const QString &clase, QObject *objeto)
+{
+    if (clase == QLatin1String(Panel::staticMetaObject.className()) && objeto)
+        return new PanelAccesible(static_cast<Panel *>(objeto));
+    return nullptr;
+}
+
 QAccessibleInterface *fabricaCaja(const QString &clase, QObject *objeto)
 {
     if (clase == QLatin1String(CajaCompania::staticMetaObject.className()) && objeto)
@@ -101,6 +153,28 @@ QAccessibleInterface *fabricaCaja(const QString &clase, QObject *objeto)
 }
 
 } // namespace
+
+Panel::Panel(QWidget *parent) : QLabel(parent)
+{
+    static const bool instalada = [] {
+        QAccessible::installFactory(fabricaPanel);
+        return true;
+    }();
+    Q_UNUSED(instalada);
+    setTextFormat(Qt::PlainText);
+}
+
+void Panel::escribir(const QString &texto)
+{
+    const QString antes = text();
+    if (antes == texto)
+        return;
+    setText(texto);
+    if (QAccessible::isActive()) {
+        QAccessibleTextUpdateEvent cambio(this, 0, antes, texto);
+        QAccessible::updateAccessibility(&cambio);
+    }
+}
 
 CajaCompania::CajaCompania(QWidget *parent) : QComboBox(parent)
 {

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QIcon>
+#include <QLabel>
 #include <QRect>
 #include <QStyle>
 #include <QString>
@@ -40,6 +41,16 @@ class CajaCompania : public QComboBox
     Q_OBJECT
 public:
     explicit CajaCompania(QWidget *parent);
+};
+
+// A status-bar panel. Screen readers read it by its text, and each new text is announced with
+// the text itself, so even one that stands for an instant reaches them.
+class Panel : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit Panel(QWidget *parent);
+    void escribir(const QString &texto);
 };
 
 void negrita(QWidget *control);

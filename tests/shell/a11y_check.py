@@ -89,6 +89,8 @@ def phone_book_grid():
 
 
 def main():
+    if "--preparar" in sys.argv:
+        return 0
     problems = []
     found = wait_for(lambda n: ("frame", "Pulsara V4.5", None) in n, 20)
     if ("frame", "Pulsara V4.5", None) not in found:
@@ -123,14 +125,17 @@ def main():
     subprocess.check_call(["xdotool", "type", "--delay", "20", "ana@example.org"])
     subprocess.check_call(["xdotool", "mousemove", "--window", wid, "250", "120", "click", "1"])
     found = wait_for(lambda n: any(t == "ana@example.org" for _, _, t in n)
-                     and ("label", "Faltan 156 caracteres", None) in n, 10)
+                     and ("label", "Faltan 156 caracteres", "Faltan 156 caracteres") in n, 10)
     if not any(t == "ana@example.org" for _, _, t in found):
         problems.append("recipient text not readable")
-    if ("label", "Faltan 156 caracteres", None) not in found:
+    if ("label", "Faltan 156 caracteres", "Faltan 156 caracteres") not in found:
         problems.append("counter in the status bar not readable")
-    # The rotation writes panel 0 within ten seconds.
-    found = wait_for(lambda n: ("label", "Tienes 0 mensaje(s) almacenado(s).", None) in n, 15)
-    if ("label", "Tienes 0 mensaje(s) almacenado(s).", None) not in found:
+    # The rotation writes panel 0 within ten seconds. The panels read as labels whose
+    # text is also readable as text.
+    found = wait_for(lambda n: ("label", "Tienes 0 mensaje(s) almacenado(s).",
+                 "Tienes 0 mensaje(s) almacenado(s).") in n, 15)
+    if ("label", "Tienes 0 mensaje(s) almacenado(s).",
+                 "Tienes 0 mensaje(s) almacenado(s).") not in found:
         problems.append("panel 0 not readable")
 
     problems += phone_book_grid()
