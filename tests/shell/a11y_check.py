@@ -4,7 +4,8 @@ import subprocess
 import sys
 import time
 
-import pyatspi
+from atspi_util import buscar as find
+from atspi_util import programa as find_app
 
 
 def walk(acc, out):
@@ -22,14 +23,6 @@ def walk(acc, out):
     return out
 
 
-def find_app():
-    desk = pyatspi.Registry.getDesktop(0)
-    for app in desk:
-        if app is not None and (app.name or "").lower() == "pulsara":
-            return app
-    return None
-
-
 def nodes():
     app = find_app()
     return walk(app, []) if app else []
@@ -44,17 +37,6 @@ def wait_for(pred, seconds):
         time.sleep(0.2)
     return nodes()
 
-
-def find(acc, pred):
-    if acc is None:
-        return None
-    if pred(acc):
-        return acc
-    for i in range(acc.childCount):
-        hit = find(acc.getChildAtIndex(i), pred)
-        if hit is not None:
-            return hit
-    return None
 
 
 def phone_book_grid():
