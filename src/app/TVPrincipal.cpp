@@ -193,11 +193,14 @@ void TVPrincipal::crearControles()
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
     StatusBar->setSizeGripEnabled(false);
     StatusBar->setGeometry(0, 198, kAnchoCliente, 19);
-    m_panel0 = new QLabel(StatusBar);
+    m_panel0 = new controles::Panel(StatusBar);
     m_panel0->setObjectName(QStringLiteral("Panel0"));
     m_panel0->setFixedWidth(255);
-    m_panel1 = new QLabel(StatusBar);
+    m_panel1 = new controles::Panel(StatusBar);
     m_panel1->setObjectName(QStringLiteral("Panel1"));
+    // A label is read by its text: the handles go in the descriptions.
+    m_panel0->setAccessibleDescription(QStringLiteral("Estado"));
+    m_panel1->setAccessibleDescription(QStringLiteral("Progreso"));
     for (QLabel *p : {m_panel0, m_panel1}) {
         p->setFrameShape(QFrame::Panel);
         p->setFrameShadow(QFrame::Sunken);
@@ -242,6 +245,9 @@ void TVPrincipal::crearMenus()
     MListin = item(utilidades, "MListin", QStringLiteral("Listín Telefonico"), imagenes::imagen(3));
     ColorFondo1 = item(utilidades, "ColorFondo1", QStringLiteral("Color Fondo"),
                        imagenes::icono(QStringLiteral(":/menu/color-fondo.png")));
+    // The settings dialog from the keyboard too: the toolbar's "Config." takes no focus.
+    Configuracion1 =
+        item(utilidades, "Configuracion1", QStringLiteral("Configuración..."), QIcon());
     Seguridad1 = item(utilidades, "Seguridad1", QStringLiteral("Conexión segura..."), QIcon());
     Modem1 = item(utilidades, "Modem1", QStringLiteral("Módem..."), QIcon());
 
@@ -283,6 +289,7 @@ void TVPrincipal::enlazar()
     connect(MDetener, &QAction::triggered, this, h(&TVPrincipal::detenerEnvio));
     connect(EDetener, &QAction::triggered, this, h(&TVPrincipal::detenerEnvio));
     connect(ColorFondo1, &QAction::triggered, this, h(&TVPrincipal::ColorFondo1Click));
+    connect(Configuracion1, &QAction::triggered, this, h(&TVPrincipal::Boton1Click));
     connect(Seguridad1, &QAction::triggered, this, h(&TVPrincipal::Seguridad1Click));
     connect(Modem1, &QAction::triggered, this, h(&TVPrincipal::ModemClick));
     connect(Salir, &QAction::triggered, this, h(&TVPrincipal::SalirClick));
@@ -436,8 +443,7 @@ void TVPrincipal::closeEvent(QCloseEvent *event)
 
 void TVPrincipal::setPanel(int index, const QString &text)
 {
-    QLabel *p = index == 0 ? m_panel0 : m_panel1;
-    p->setText(text);
+    (index == 0 ? m_panel0 : m_panel1)->escribir(text);
     emit panelEscrito(index, text);
 }
 
@@ -489,8 +495,9 @@ void TVPrincipal::iconoDblClick()
 void TVPrincipal::AppEvents1Minimize()
 {
     // Hiding leaves only the tray icon to bring the window back, so hide only where there
-    // is a tray to show it.
-    if (QSystemTrayIcon::isSystemTrayAvailable())
+    // is a tray to show it. A window manager that minimises a dialog's whole family
+    // minimises this window with it: with a dialog open it stays on the taskbar.
+    if (QSystemTrayIcon::isSystemTrayAvailable() && !QApplication::activeModalWidget())
         hide();
 }
 

@@ -38,6 +38,10 @@ class TrayIcon;
 class Listin;
 class TVLista;
 class TVModulos;
+namespace controles
+{
+class Panel;
+}
 
 // The main window: the toolbar, the compose panel, the status bar and the menus. It owns
 // the state the program shares and every command. Its controls are its own: the other
@@ -217,6 +221,7 @@ private:
     QAction *MDetener;
     QAction *MListin;
     QAction *ColorFondo1;
+    QAction *Configuracion1;
     QAction *Seguridad1;
     QAction *Modem1;
     QAction *Leame1;
@@ -261,8 +266,8 @@ private:
     std::function<TVLista *()> m_listaOculta;
     HintTracker *m_hints = nullptr;
     FocusTracker *m_foco = nullptr;
-    QLabel *m_panel0 = nullptr;
-    QLabel *m_panel1 = nullptr;
+    controles::Panel *m_panel0 = nullptr;
+    controles::Panel *m_panel1 = nullptr;
     // A close the user confirmed while a command was still running: the window closes
     // once that command has returned.
     bool m_cierrePendiente = false;

@@ -162,6 +162,7 @@ void TVLista::crearControles()
     // The grid reads the phone book itself: nothing is made per row or cell.
     Direcciones = new Rejilla(this);
     Direcciones->setObjectName(QStringLiteral("Direcciones"));
+    Direcciones->setAccessibleName(QStringLiteral("Entradas del listín"));
     QFont fuente = Direcciones->font();
     fuente.setPixelSize(13);
     Direcciones->setFont(fuente);

@@ -20,6 +20,9 @@ private:
     QByteArray m_utf8;
 };
 
+// The text shown when an operation runs out of memory.
+inline const QString kOutOfMemory = QStringLiteral("No hay memoria suficiente");
+
 // A text that should have been a whole number.
 class ConvertError : public Error
 {

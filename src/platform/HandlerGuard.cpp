@@ -30,7 +30,7 @@ void HandlerGuard::run(QWidget *parent, const std::function<void()> &handler)
     } catch (const Error &e) {
         boxes::standardError(parent, e.text());
     } catch (const std::bad_alloc &) {
-        boxes::standardError(parent, QStringLiteral("Out of memory"));
+        boxes::standardError(parent, kOutOfMemory);
     } catch (const std::exception &e) {
         boxes::standardError(parent, QString::fromLocal8Bit(e.what()));
     }

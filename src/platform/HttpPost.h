@@ -12,11 +12,13 @@ namespace pulsara
 {
 
 // The error texts of a post that could not be carried out for a reason of its own; other
-// failures carry the network layer's text ("Connection refused", "Host ... not found").
+// failures carry the network layer's text ("Conexión rechazada", with Qt's Spanish
+// translations that the program loads at start).
 namespace http
 {
-inline const QString kTimeout = QStringLiteral("The request to the web server timed out");
-inline const QString kNoAnswer = QStringLiteral("The web server sent no answer");
+inline const QString kTimeout =
+    QStringLiteral("Se ha agotado el tiempo de espera de la respuesta del servidor web");
+inline const QString kNoAnswer = QStringLiteral("El servidor web no ha enviado ninguna respuesta");
 } // namespace http
 
 // POSTs the body to the URL with the given content type, directly (no proxy, no redirects

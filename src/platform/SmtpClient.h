@@ -34,37 +34,43 @@ public:
     static inline const QString kNullRemoteAddress = QStringLiteral("Null Remote Address");
     // Another operation of this client is running.
     static inline const QString kBusy =
-        QStringLiteral("The mail connection is busy with another operation");
+        QStringLiteral("La conexión de correo está ocupada con otra operación");
     static inline const QString kAlreadyConnected =
-        QStringLiteral("Already connected to a mail server");
-    static inline const QString kNotConnected = QStringLiteral("Not connected to a mail server");
+        QStringLiteral("Ya hay una conexión abierta con un servidor de correo");
+    static inline const QString kNotConnected =
+        QStringLiteral("No hay conexión con un servidor de correo");
     // After headerIncomplete(1) and headerIncomplete(2).
-    static inline const QString kNoSender = QStringLiteral("Header incomplete: no sender address");
-    static inline const QString kNoRecipient = QStringLiteral("Header incomplete: no recipient");
+    static inline const QString kNoSender =
+        QStringLiteral("Cabecera incompleta: falta la dirección del remitente");
+    static inline const QString kNoRecipient =
+        QStringLiteral("Cabecera incompleta: falta el destinatario");
     // The message names attachments.
-    static inline const QString kAttachments = QStringLiteral("Attachments are not supported");
+    static inline const QString kAttachments =
+        QStringLiteral("No se pueden enviar ficheros adjuntos");
     // A control character, a space, '<' or '>' ...
     static inline const QString kInvalidSender =
-        QStringLiteral("The sender address holds a character that is not allowed");
+        QStringLiteral("La dirección del remitente tiene un carácter no permitido");
     static inline const QString kInvalidRecipient =
-        QStringLiteral("A recipient address holds a character that is not allowed");
+        QStringLiteral("La dirección de un destinatario tiene un carácter no permitido");
     static inline const QString kInvalidUserId =
-        QStringLiteral("The user ID holds a character that is not allowed");
+        QStringLiteral("El usuario tiene un carácter no permitido");
     static inline const QString kConnectTimeout =
-        QStringLiteral("Timed out connecting to the mail server");
-    static inline const QString kLookupTimeout =
-        QStringLiteral("Timed out looking up the mail server's address");
+        QStringLiteral("Se ha agotado el tiempo de espera al conectar con el servidor de correo");
+    static inline const QString kLookupTimeout = QStringLiteral(
+        "Se ha agotado el tiempo de espera al buscar la dirección del servidor de correo");
     static inline const QString kReplyTimeout =
-        QStringLiteral("Timed out waiting for the mail server's reply");
+        QStringLiteral("Se ha agotado el tiempo de espera de la respuesta del servidor de correo");
     // The server closed the connection.
     static inline const QString kConnectionClosed =
-        QStringLiteral("The mail server closed the connection");
+        QStringLiteral("La conexión con el servidor de correo se ha cerrado");
     // The server sent something that is no reply.
     static inline const QString kInvalidReply =
-        QStringLiteral("The mail server sent an invalid reply");
-    static inline const QString kWriteFailed = QStringLiteral("Could not write to the mail server");
+        QStringLiteral("El servidor de correo ha enviado una respuesta no válida");
+    static inline const QString kWriteFailed =
+        QStringLiteral("No se ha podido escribir en la conexión con el servidor de correo");
     // The client was deleted while waiting.
-    static inline const QString kDestroyed = QStringLiteral("The mail connection was deleted");
+    static inline const QString kDestroyed =
+        QStringLiteral("La conexión de correo se ha eliminado");
     // Authentication asked for without TLS.
     static inline const QString kAuthNeedsTls =
         QStringLiteral("La autenticación necesita una conexión segura: elige STARTTLS o SSL/TLS");

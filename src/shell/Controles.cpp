@@ -4,18 +4,195 @@
 #include "platform/TextEdits.h"
 #include "shell/Hints.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QFrame>
+#include <QAbstractItemView>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
 
 namespace pulsara::controles
 {
+
+namespace
+{
+
+// The label above every operator box.
+const QString kRotuloCompania = QStringLiteral("Compañia");
+
+QAccessibleInterface *fabricaMarco(const QString &clase, QObject *objeto)
+{
+    if (clase == QLatin1String(Marco::staticMetaObject.className()) && objeto &&
+        objeto->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(objeto), QAccessible::Grouping);
+    return nullptr;
+}
+
+// The operator box as a screen reader sees it: named by its label, its operator as its
+// value, the drop-down list and the edit line as its children.
+class CajaAccesible : public QAccessibleWidget
+{
+public:
+    explicit CajaAccesible(QComboBox *caja) : QAccessibleWidget(caja, QAccessible::ComboBox) {}
+
+    QComboBox *caja() const { return static_cast<QComboBox *>(widget()); }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return caja()->currentText();
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State estado = QAccessibleWidget::state();
+        estado.editable = caja()->isEditable();
+        estado.expandable = true;
+        estado.expanded = caja()->view() && caja()->view()->isVisible();
+        estado.collapsed = !estado.expanded;
+        return estado;
+    }
+    int childCount() const override { return caja()->lineEdit() ? 2 : 1; }
+    QAccessibleInterface *child(int i) const override
+    {
+        if (i == 0)
+            return QAccessible::queryAccessibleInterface(caja()->view());
+        if (i == 1 && caja()->lineEdit())
+            return QAccessible::queryAccessibleInterface(caja()->lineEdit());
+        return nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *hijo) const override
+    {
+        for (int i = 0; i < childCount(); ++i) {
+            if (child(i) == hijo)
+                return i;
+        }
+        return -1;
+    }
+    QStringList actionNames() const override
+    {
+        return {showMenuAction(), pressAction(), setFocusAction()};
+    }
+    void doAction(const QString &accion) override
+    {
+        if (accion == showMenuAction() || accion == pressAction()) {
+            if (caja()->view() && caja()->view()->isVisible())
+                caja()->hidePopup();
+            else
+                caja()->showPopup();
+        } else {
+            QAccessibleWidget::doAction(accion);
+        }
+    }
+};
+
+// A panel as a screen reader sees it: a label with its text readable as text, so that a
+// change can be announced with the words themselves.
+class PanelAccesible : public QAccessibleWidget, public QAccessibleTextInterface
+{
+public:
+    explicit PanelAccesible(Panel *panel) : QAccessibleWidget(panel, QAccessible::StaticText) {}
+
+    QString texto() const { return static_cast<const QLabel *>(widget())->text(); }
+
+    void *interface_cast(QAccessible::InterfaceType tipo) override
+    {
+        if (tipo == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(tipo);
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return texto();
+        return QAccessibleWidget::text(t);
+    }
+
+    void selection(int, int *inicio, int *fin) const override { *inicio = *fin = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QString text(int inicio, int fin) const override
+    {
+        return texto().mid(inicio, fin < 0 ? -1 : fin - inicio);
+    }
+    int characterCount() const override { return int(texto().size()); }
+    QRect characterRect(int) const override { return QRect(); }
+    int offsetAtPoint(const QPoint &) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int *inicio, int *fin) const override
+    {
+        *inicio = 0;
+        *fin = characterCount();
+        return QString();
+    }
+};
+
+QAccessibleInterface *fabricaPanel(const QString &clase, QObject *objeto)
+{
+    if (clase == QLatin1String(Panel::staticMetaObject.className()) && objeto)
+        return new PanelAccesible(static_cast<Panel *>(objeto));
+    return nullptr;
+}
+
+QAccessibleInterface *fabricaCaja(const QString &clase, QObject *objeto)
+{
+    if (clase == QLatin1String(CajaCompania::staticMetaObject.className()) && objeto)
+        return new CajaAccesible(static_cast<QComboBox *>(objeto));
+    return nullptr;
+}
+
+} // namespace
+
+Panel::Panel(QWidget *parent) : QLabel(parent)
+{
+    static const bool instalada = [] {
+        QAccessible::installFactory(fabricaPanel);
+        return true;
+    }();
+    Q_UNUSED(instalada);
+    setTextFormat(Qt::PlainText);
+}
+
+void Panel::escribir(const QString &texto)
+{
+    const QString antes = text();
+    if (antes == texto)
+        return;
+    setText(texto);
+    if (QAccessible::isActive()) {
+        QAccessibleTextUpdateEvent cambio(this, 0, antes, texto);
+        QAccessible::updateAccessibility(&cambio);
+    }
+}
+
+CajaCompania::CajaCompania(QWidget *parent) : QComboBox(parent)
+{
+    static const bool instalada = [] {
+        QAccessible::installFactory(fabricaCaja);
+        return true;
+    }();
+    Q_UNUSED(instalada);
+}
+
+Marco::Marco(QWidget *parent) : QFrame(parent)
+{
+    static const bool instalada = [] {
+        QAccessible::installFactory(fabricaMarco);
+        return true;
+    }();
+    Q_UNUSED(instalada);
+}
 
 void negrita(QWidget *control)
 {
@@ -36,7 +213,7 @@ QLabel *etiqueta(QWidget *parent, const char *nombre, const QString &texto, int 
 
 QFrame *bisel(QWidget *parent, const QRect &lugar)
 {
-    auto *f = new QFrame(parent);
+    auto *f = new Marco(parent);
     f->setObjectName(QStringLiteral("Bevel1"));
     f->setFrameShape(QFrame::Box);
     f->setFrameShadow(QFrame::Raised);
@@ -95,7 +272,7 @@ QToolButton *botonBarra(QWidget *barra, const char *nombre, const QString &texto
 
 QComboBox *cajaCompania(QWidget *parent, const char *nombre, const QStringList &companias)
 {
-    auto *combo = new QComboBox(parent);
+    auto *combo = new CajaCompania(parent);
     combo->setObjectName(QLatin1String(nombre));
     // Made editable by its own line edit: the plain one Qt would make first is not made.
     combo->setLineEdit(new LineEdit(combo));
@@ -104,6 +281,8 @@ QComboBox *cajaCompania(QWidget *parent, const char *nombre, const QStringList &
     combo->addItems(companias);
     combo->setCurrentIndex(-1);
     combo->setEditText(operadores::kIndicacion);
+    combo->setAccessibleName(kRotuloCompania);
+    combo->lineEdit()->setAccessibleName(kRotuloCompania);
     return combo;
 }
 

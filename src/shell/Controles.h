@@ -1,15 +1,16 @@
 #pragma once
 
+#include <QComboBox>
+#include <QFrame>
 #include <QIcon>
+#include <QLabel>
 #include <QRect>
 #include <QStyle>
 #include <QString>
 #include <QStringList>
 
 class QChar;
-class QComboBox;
 class QDialog;
-class QFrame;
 class QPushButton;
 class QLabel;
 class QToolButton;
@@ -24,8 +25,37 @@ class LineEdit;
 namespace pulsara::controles
 {
 
+// A frame drawn only for its look. Screen readers take it for a plain panel, not for a
+// window of its own, which is what they make of a bare QFrame.
+class Marco : public QFrame
+{
+    Q_OBJECT
+public:
+    explicit Marco(QWidget *parent);
+};
+
+// An operator box. Screen readers name it, and its edit line, by the label "Compañia" above
+// it, not by the operator shown in it, which they read as its value.
+class CajaCompania : public QComboBox
+{
+    Q_OBJECT
+public:
+    explicit CajaCompania(QWidget *parent);
+};
+
+// A status-bar panel. Screen readers read it by its text, and each new text is announced with
+// the text itself, so even one that stands for an instant reaches them.
+class Panel : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit Panel(QWidget *parent);
+    void escribir(const QString &texto);
+};
+
 void negrita(QWidget *control);
 // A dialog's name and caption (none when empty), with only the close box in its title bar.
+// It is a dialog for the window manager, kept above the window that opened it.
 void dialogo(QDialog *ventana, const char *nombre, const QString &titulo);
 // Places a window at the centre of the screen that the given window is on (the primary
 // screen when it is on none).

@@ -6,10 +6,14 @@
 #include "shell/Escritorio.h"
 #include "shell/ImagenJpeg.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEnterEvent>
 #include <QFrame>
 #include <QMouseEvent>
+#include <QKeyEvent>
 #include <QPainter>
+#include <QStyleOptionFocusRect>
 #include <QUrl>
 
 namespace pulsara
@@ -84,6 +88,90 @@ void EtiquetaSensible::mouseReleaseEvent(QMouseEvent *event)
     QLabel::mouseReleaseEvent(event);
 }
 
+namespace
+{
+
+// The contact line as a screen reader sees it: a link named by its text, pressed by its
+// action.
+class EnlaceAccesible : public QAccessibleWidget
+{
+public:
+    explicit EnlaceAccesible(EnlaceCorreo *enlace) : QAccessibleWidget(enlace, QAccessible::Link) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return static_cast<const EnlaceCorreo *>(widget())->text();
+        return QAccessibleWidget::text(t);
+    }
+    QStringList actionNames() const override
+    {
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString &accion) override
+    {
+        if (accion == pressAction())
+            emit static_cast<EnlaceCorreo *>(widget())->activado();
+        else
+            QAccessibleWidget::doAction(accion);
+    }
+};
+
+QAccessibleInterface *fabricaEnlace(const QString &clase, QObject *objeto)
+{
+    if (clase == QLatin1String(EnlaceCorreo::staticMetaObject.className()) && objeto)
+        return new EnlaceAccesible(static_cast<EnlaceCorreo *>(objeto));
+    return nullptr;
+}
+
+} // namespace
+
+EnlaceCorreo::EnlaceCorreo(QWidget *parent, const QString &texto) : QLabel(texto, parent)
+{
+    static const bool instalada = [] {
+        QAccessible::installFactory(fabricaEnlace);
+        return true;
+    }();
+    Q_UNUSED(instalada);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void EnlaceCorreo::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+            emit activado();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QLabel::keyPressEvent(event);
+}
+
+void EnlaceCorreo::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit activado();
+    QLabel::mouseReleaseEvent(event);
+}
+
+void EnlaceCorreo::paintEvent(QPaintEvent *event)
+{
+    QLabel::paintEvent(event);
+    if (!hasFocus())
+        return;
+    QPainter pintor(this);
+    QStyleOptionFocusRect opcion;
+    opcion.initFrom(this);
+    opcion.backgroundColor = palette().color(QPalette::Window);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &opcion, &pintor, this);
+}
+
 TVAcerca::TVAcerca(QWidget &padre, qint32 color, const QString &imagen)
     : QDialog(&padre), m_padre(padre), m_color(color)
 {
@@ -97,13 +185,13 @@ TVAcerca::TVAcerca(QWidget &padre, qint32 color, const QString &imagen)
 
 void TVAcerca::crearControles(const QString &imagen)
 {
-    Bevel2 = new QFrame(this);
+    Bevel2 = new controles::Marco(this);
     Bevel2->setObjectName(QStringLiteral("Bevel2"));
     Bevel2->setFrameShape(QFrame::Box);
     Bevel2->setFrameShadow(QFrame::Sunken);
     Bevel2->setGeometry(16, 16, 337, 121);
 
-    Bevel1 = new QFrame(this);
+    Bevel1 = new controles::Marco(this);
     Bevel1->setObjectName(QStringLiteral("Bevel1"));
     Bevel1->setFrameShape(QFrame::Panel);
     Bevel1->setFrameShadow(QFrame::Sunken);
@@ -114,6 +202,7 @@ void TVAcerca::crearControles(const QString &imagen)
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(24, 24, 73, 105);
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Image1->setAccessibleName(QStringLiteral("Imagen de Pulsara"));
     // A picture that cannot be decoded leaves its place empty.
     const QImage dibujo = jpeg::cargar(imagen);
     if (!dibujo.isNull())
@@ -134,11 +223,14 @@ void TVAcerca::crearControles(const QString &imagen)
     Label1->setFont(fuente(this, 13, true));
     Label1->setGeometry(112, 56, 103, 16);
 
-    Label2 = new QLabel(QStringLiteral("Correo Electronico : ") + kCorreoContacto, this);
+    auto *enlace =
+        new EnlaceCorreo(this, QStringLiteral("Correo Electronico : ") + kCorreoContacto);
+    Label2 = enlace;
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setFont(fuente(this, 11, true));
     Label2->setGeometry(112, 104, 221, 13);
-    Label2->installEventFilter(this);
+    connect(enlace, &EnlaceCorreo::activado, this,
+            [this] { runHandler(this, [this] { Label2Click(); }); });
 
     Label3D2 = new Etiqueta3D(this, QStringLiteral("Version : 4.5"));
     Label3D2->setObjectName(QStringLiteral("Label3D2"));
@@ -166,17 +258,6 @@ bool TVAcerca::event(QEvent *e)
     if (e->type() == QEvent::WindowActivate)
         runHandler(this, [this] { FormActivate(); });
     return QDialog::event(e);
-}
-
-bool TVAcerca::eventFilter(QObject *watched, QEvent *e)
-{
-    if (watched == Label2 && e->type() == QEvent::MouseButtonRelease) {
-        const auto *raton = static_cast<QMouseEvent *>(e);
-        if (raton->button() == Qt::LeftButton &&
-            Label2->rect().contains(raton->position().toPoint()))
-            runHandler(this, [this] { Label2Click(); });
-    }
-    return QDialog::eventFilter(watched, e);
 }
 
 void TVAcerca::FormActivate()

@@ -50,6 +50,24 @@ private:
     bool m_pulsada = false;
 };
 
+// The contact line: a label that opens the mail link when clicked, and also a link that the
+// keyboard reaches with Tab and opens with Enter or Space, and that screen readers read as
+// a link by its text.
+class EnlaceCorreo : public QLabel
+{
+    Q_OBJECT
+public:
+    EnlaceCorreo(QWidget *parent, const QString &texto);
+
+signals:
+    void activado();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+};
+
 // The about box: the program's name and version, its picture, its author and the contact
 // address. A fresh box is made for each opening; it releases itself when closed.
 class TVAcerca : public QDialog
@@ -81,7 +99,6 @@ public:
 
 protected:
     bool event(QEvent *e) override;
-    bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
     void crearControles(const QString &imagen);

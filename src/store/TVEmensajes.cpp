@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QToolBar>
 #include <QToolButton>
@@ -31,12 +32,45 @@ constexpr int kAltoCliente = 182;
 // 10 points at the size the program lays its 8-point text out in.
 constexpr int kPixelesEtiqueta = 13;
 
+// The position label: a count too long for its place at its own size is drawn smaller,
+// down to what fits, so "Mensaje 999999 de 999999" still shows whole where it stands.
+class EtiquetaPosicion : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QFont fuente = font();
+        while (fuente.pixelSize() > 6 &&
+               QFontMetrics(fuente).horizontalAdvance(text()) > contentsRect().width())
+            fuente.setPixelSize(fuente.pixelSize() - 1);
+        if (fuente.pixelSize() == font().pixelSize()) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        QPainter pintor(this);
+        pintor.setFont(fuente);
+        pintor.setPen(palette().color(QPalette::WindowText));
+        pintor.drawText(contentsRect(), int(alignment()), text());
+    }
+};
+
+// The commands of the toolbar, which takes no focus, by key.
+const QKeySequence kTeclaAnadir(Qt::ALT | Qt::Key_A);
+const QKeySequence kTeclaEditar(Qt::ALT | Qt::Key_E);
+const QKeySequence kTeclaBorrar(Qt::ALT | Qt::Key_B);
+
 } // namespace
 
 TVEmensajes::TVEmensajes(PrincipalAlmacen &principal, QWidget *parent)
     : QDialog(parent), m_principal(principal)
 {
     controles::dialogo(this, "VEmensajes", QStringLiteral("Mensajes Almacenados"));
+    setAccessibleDescription(
+        QStringLiteral("Alt+A añade, Alt+E edita y Alt+B borra el mensaje. Esc cierra la "
+                       "ventana; un cambio que no se ha confirmado con Aceptar se pierde."));
     setFixedSize(kAnchoCliente, kAltoCliente);
     colores::pintarFondo(this, colores::kFondoInicial);
     crearControles();
@@ -69,11 +103,19 @@ void TVEmensajes::crearControles()
                          QStringLiteral("|Editar Mensaje"), 6, 129, 128);
     SpeedButton3 = boton("SpeedButton3", QStringLiteral("Borrar"),
                          QStringLiteral("|Borrar Mensaje"), 7, 257, 125);
+    for (auto [b, tecla] :
+         {std::pair{SpeedButton1, kTeclaAnadir}, std::pair{SpeedButton2, kTeclaEditar},
+          std::pair{SpeedButton3, kTeclaBorrar}}) {
+        b->setShortcut(tecla);
+        b->setToolTip(hints::longHint(hints::storedHint(b)) + QStringLiteral(" (") +
+                      tecla.toString(QKeySequence::NativeText) + QLatin1Char(')'));
+    }
 
     direccion = new LineEdit(this);
     direccion->setObjectName(QStringLiteral("direccion"));
     direccion->setGeometry(8, 40, 161, 21);
     direccion->setReadOnly(true);
+    direccion->setAccessibleName(QStringLiteral("Destinatario"));
 
     auto flecha = [this](const char *nombre, const QString &glifo, const QString &pista, int x) {
         auto *b = new QPushButton(imagenes::glifo(glifo), QString(), this);
@@ -81,12 +123,13 @@ void TVEmensajes::crearControles()
         b->setGeometry(x, 40, 33, 25);
         b->setAutoDefault(false);
         hints::setHint(b, pista);
+        b->setAccessibleName(hints::longHint(pista));
         return b;
     };
     izq = flecha("izq", QStringLiteral("anterior"), QStringLiteral("|Mensaje Anterior"), 176);
     der = flecha("der", QStringLiteral("siguiente"), QStringLiteral("|Mensaje Siguiente"), 208);
 
-    etiqueta = new QLabel(QStringLiteral("Mensaje X de X"), this);
+    etiqueta = new EtiquetaPosicion(QStringLiteral("Mensaje X de X"), this);
     etiqueta->setObjectName(QStringLiteral("etiqueta"));
     etiqueta->setGeometry(248, 40, 129, 17);
     etiqueta->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -103,6 +146,7 @@ void TVEmensajes::crearControles()
     Memo->setObjectName(QStringLiteral("Memo"));
     Memo->setGeometry(8, 72, 361, 97);
     Memo->setReadOnly(true);
+    Memo->setAccessibleName(QStringLiteral("Mensaje"));
 
     aceptar = new QPushButton(QStringLiteral("Aceptar"), this);
     aceptar->setObjectName(QStringLiteral("aceptar"));

@@ -9,6 +9,7 @@
 #include "shell/FormPlacement.h"
 #include "shell/Hints.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
@@ -93,6 +94,7 @@ private slots:
     void cleanup();
 
     void arranqueConFicheroDanado();
+    void nombresAccesibles();
     void abrir_data();
     void abrir();
     void rejilla_data();
@@ -226,6 +228,32 @@ void TstVLista::arranqueConFicheroDanado()
     QCOMPARE(contenido(w->listin()), kTres.mid(0, 2));
     QCOMPARE(w->almacenados, 0);
     QCOMPARE(w->windowTitle(), QStringLiteral("Pulsara V4.5"));
+}
+
+// The grid and the entry dialog's operator box are named for a screen reader; the box by
+// its label, not by its value.
+void TstVLista::nombresAccesibles()
+{
+    arrancar(kTres);
+    QString rejilla, caja, lineaCaja;
+    conLista([&](TVLista *lista) {
+        rejilla =
+            QAccessible::queryAccessibleInterface(lista->Direcciones)->text(QAccessible::Name);
+        conDetalles(
+            lista, [&] { lista->DBoton1->click(); },
+            [&](TVDetalles *d) {
+                d->combo->setCurrentIndex(1);
+                caja = QAccessible::queryAccessibleInterface(d->combo)->text(QAccessible::Name);
+                lineaCaja = QAccessible::queryAccessibleInterface(d->combo->lineEdit())
+                                ->text(QAccessible::Name);
+            });
+    });
+    QCOMPARE(rejilla, QStringLiteral("Entradas del listín"));
+    QCOMPARE(caja, QStringLiteral("Compañia"));
+    QCOMPARE(lineaCaja, QStringLiteral("Compañia"));
+    QAccessibleInterface *principal =
+        QAccessible::queryAccessibleInterface(w->findChild<QComboBox *>(QStringLiteral("Combo")));
+    QCOMPARE(principal->text(QAccessible::Name), QStringLiteral("Compañia"));
 }
 
 void TstVLista::abrir_data()

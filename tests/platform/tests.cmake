@@ -18,3 +18,6 @@ add_dependencies(tst_networkmodule other_version_module)
 target_compile_definitions(tst_networkmodule PRIVATE
   PULSARA_NETWORK_MODULE="$<TARGET_FILE:pulsara_network>"
   PULSARA_OTHER_VERSION_MODULE="$<TARGET_FILE:other_version_module>")
+# Every text the mail and web components show is Spanish, but the few kept in English.
+pulsara_test(tst_textos platform/tst_textos.cpp)
+target_compile_definitions(tst_textos PRIVATE PULSARA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

@@ -12,6 +12,7 @@
 #include "shell/FormPlacement.h"
 #include "shell/Hints.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
@@ -19,6 +20,7 @@
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QSettings>
@@ -51,6 +53,7 @@ private slots:
     void conf_data();
     void conf();
     void dialogoAlAbrir();
+    void menuConfiguracion();
     void disposicion();
     void aceptarCopiaTalCual();
     void cerrarSinAceptar_data();
@@ -70,7 +73,9 @@ private:
     void arrancar();
     // Opens the dialog with "Config." and runs the action on it once it is active. The
     // action must close it; a dialog left open is cancelled so the test cannot hang.
-    bool conDialogo(const std::function<void(TVConfiguracion *)> &accion);
+    // Opens the dialog with "Config.", or with the given command, and runs the action in it.
+    bool conDialogo(const std::function<void(TVConfiguracion *)> &accion,
+                    const std::function<void()> &abrir = {});
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<Programa> m_p;
@@ -116,7 +121,8 @@ void TstConfiguracion::arrancar()
     QVERIFY(QTest::qWaitForWindowActive(w));
 }
 
-bool TstConfiguracion::conDialogo(const std::function<void(TVConfiguracion *)> &accion)
+bool TstConfiguracion::conDialogo(const std::function<void(TVConfiguracion *)> &accion,
+                                  const std::function<void()> &abrir)
 {
     bool visto = false;
     test::onNextModal(w, [&](QWidget *modal) {
@@ -132,7 +138,10 @@ bool TstConfiguracion::conDialogo(const std::function<void(TVConfiguracion *)> &
         if (d && d->isVisible())
             d->reject();
     });
-    w->findChild<QToolButton *>(QStringLiteral("Boton1"))->click();
+    if (abrir)
+        abrir();
+    else
+        w->findChild<QToolButton *>(QStringLiteral("Boton1"))->click();
     return visto;
 }
 
@@ -422,6 +431,31 @@ void TstConfiguracion::conf()
 
 // ---------------------------------------------------------------- the dialog
 
+// The toolbar's "Config." takes no focus: "Utilidades" has the same command for the
+// keyboard, beside "Conexión segura...", and what it opens works the same.
+void TstConfiguracion::menuConfiguracion()
+{
+    arrancar();
+    auto *utilidades = w->findChild<QMenu *>(QStringLiteral("Utilidades1"));
+    auto *item = w->findChild<QAction *>(QStringLiteral("Configuracion1"));
+    QVERIFY(utilidades && item);
+    QCOMPARE(item->text(), QStringLiteral("Configuración..."));
+    QCOMPARE(item->shortcut(), QKeySequence());
+    const QList<QAction *> items = utilidades->actions();
+    const auto seguridad = items.indexOf(w->findChild<QAction *>(QStringLiteral("Seguridad1")));
+    QCOMPARE(items.indexOf(item), seguridad - 1);
+    QVERIFY(conDialogo(
+        [](TVConfiguracion *d) {
+            d->Host->setText(QStringLiteral("smtp.example.org"));
+            d->ID->setText(QStringLiteral("ana"));
+            d->BitBtn1->click();
+        },
+        [&] { item->trigger(); }));
+    QCOMPARE(w->estado().servidor, QStringLiteral("smtp.example.org"));
+    QCOMPARE(w->estado().usuario, QStringLiteral("ana"));
+    QVERIFY(w->findChild<QAction *>(QStringLiteral("MEM"))->isEnabled());
+}
+
 void TstConfiguracion::dialogoAlAbrir()
 {
     test::writeFile(ini(), kBueno);
@@ -505,6 +539,8 @@ void TstConfiguracion::disposicion()
         QCOMPARE(d->Label5->text(), QStringLiteral("Correo Electronico"));
         QCOMPARE(d->Label1->buddy(), d->Host);
         QCOMPARE(d->Bevel1->frameShadow(), QFrame::Raised);
+        // Only drawn: a screen reader must not take it for a window of its own.
+        QCOMPARE(QAccessible::queryAccessibleInterface(d->Bevel1)->role(), QAccessible::Grouping);
         QVERIFY(!(d->windowFlags() & Qt::WindowMinimizeButtonHint));
         QVERIFY(!(d->windowFlags() & Qt::WindowMaximizeButtonHint));
         QCOMPARE(d->minimumSize(), d->maximumSize());

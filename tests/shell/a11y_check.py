@@ -4,7 +4,8 @@ import subprocess
 import sys
 import time
 
-import pyatspi
+from atspi_util import buscar as find
+from atspi_util import programa as find_app
 
 
 def walk(acc, out):
@@ -22,14 +23,6 @@ def walk(acc, out):
     return out
 
 
-def find_app():
-    desk = pyatspi.Registry.getDesktop(0)
-    for app in desk:
-        if app is not None and (app.name or "").lower() == "pulsara":
-            return app
-    return None
-
-
 def nodes():
     app = find_app()
     return walk(app, []) if app else []
@@ -44,17 +37,6 @@ def wait_for(pred, seconds):
         time.sleep(0.2)
     return nodes()
 
-
-def find(acc, pred):
-    if acc is None:
-        return None
-    if pred(acc):
-        return acc
-    for i in range(acc.childCount):
-        hit = find(acc.getChildAtIndex(i), pred)
-        if hit is not None:
-            return hit
-    return None
 
 
 def phone_book_grid():
@@ -89,6 +71,8 @@ def phone_book_grid():
 
 
 def main():
+    if "--preparar" in sys.argv:
+        return 0
     problems = []
     found = wait_for(lambda n: ("frame", "Pulsara V4.5", None) in n, 20)
     if ("frame", "Pulsara V4.5", None) not in found:
@@ -123,14 +107,17 @@ def main():
     subprocess.check_call(["xdotool", "type", "--delay", "20", "ana@example.org"])
     subprocess.check_call(["xdotool", "mousemove", "--window", wid, "250", "120", "click", "1"])
     found = wait_for(lambda n: any(t == "ana@example.org" for _, _, t in n)
-                     and ("label", "Faltan 156 caracteres", None) in n, 10)
+                     and ("label", "Faltan 156 caracteres", "Faltan 156 caracteres") in n, 10)
     if not any(t == "ana@example.org" for _, _, t in found):
         problems.append("recipient text not readable")
-    if ("label", "Faltan 156 caracteres", None) not in found:
+    if ("label", "Faltan 156 caracteres", "Faltan 156 caracteres") not in found:
         problems.append("counter in the status bar not readable")
-    # The rotation writes panel 0 within ten seconds.
-    found = wait_for(lambda n: ("label", "Tienes 0 mensaje(s) almacenado(s).", None) in n, 15)
-    if ("label", "Tienes 0 mensaje(s) almacenado(s).", None) not in found:
+    # The rotation writes panel 0 within ten seconds. The panels read as labels whose
+    # text is also readable as text.
+    found = wait_for(lambda n: ("label", "Tienes 0 mensaje(s) almacenado(s).",
+                 "Tienes 0 mensaje(s) almacenado(s).") in n, 15)
+    if ("label", "Tienes 0 mensaje(s) almacenado(s).",
+                 "Tienes 0 mensaje(s) almacenado(s).") not in found:
         problems.append("panel 0 not readable")
 
     problems += phone_book_grid()

@@ -29,3 +29,16 @@ add_test(NAME tst_bussesion
          COMMAND sh ${PROJECT_SOURCE_DIR}/tests/support/en_xvfb.sh "-screen 0 640x480x24 -nolisten tcp"
                  $<TARGET_FILE:tst_bussesion>)
 set_tests_properties(tst_bussesion PROPERTIES TIMEOUT 120 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+
+# Every window of the program walked through AT-SPI: no control that takes the focus
+# without a name; the status panels announce a send as it goes.
+add_test(NAME accessibility_windows
+         COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/shell/a11y.sh $<TARGET_FILE:pulsara>
+                 a11y_ventanas.py)
+set_tests_properties(accessibility_windows PROPERTIES TIMEOUT 180)
+
+# The program driven by keys alone on a virtual screen: set up, send, store, edit and delete
+# a stored message, open the about box.
+add_test(NAME keyboard_only
+         COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/shell/a11y.sh $<TARGET_FILE:pulsara> teclado.py)
+set_tests_properties(keyboard_only PROPERTIES TIMEOUT 180)

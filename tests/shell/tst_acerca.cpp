@@ -5,6 +5,7 @@
 #include "shell/ImagenJpeg.h"
 #include "shell/TVAcerca.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QColorDialog>
 #include <QDesktopServices>
@@ -71,6 +72,9 @@ private slots:
     void dosAperturasDosCajas();
     void colorTrasColorFondo();
     void correo();
+    void correoPorTeclado_data();
+    void correoPorTeclado();
+    void accesible();
     void leame_data();
     void leame();
     void elegirLeeme_data();
@@ -343,6 +347,62 @@ void TstAcerca::correo()
               QTest::mouseClick(caja->Label2, Qt::LeftButton, {}, QPoint(3, 3));
           });
     QCOMPARE(escritorio.abiertos, QList<QUrl>{QUrl(QStringLiteral("mailto:pulsara@example.org"))});
+}
+
+// The contact line is a link the keyboard reaches and opens; a screen reader can press it.
+void TstAcerca::correoPorTeclado_data()
+{
+    QTest::addColumn<QString>("como");
+    QTest::newRow("Enter") << QStringLiteral("Enter");
+    QTest::newRow("Space") << QStringLiteral("Space");
+    QTest::newRow("a screen reader's press") << QStringLiteral("accion");
+}
+
+void TstAcerca::correoPorTeclado()
+{
+    QFETCH(QString, como);
+    Escritorio escritorio;
+    arrancar();
+    bool enfocado = false;
+    abrir([&] { w->findChild<QToolButton *>(QStringLiteral("Boton5"))->click(); },
+          [&](TVAcerca *caja) {
+              // The only control that takes the focus.
+              enfocado = QApplication::focusWidget() == caja->Label2;
+              if (como == QLatin1String("accion")) {
+                  QAccessibleInterface *i = QAccessible::queryAccessibleInterface(caja->Label2);
+                  if (i && i->actionInterface())
+                      i->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+              } else {
+                  QTest::keyClick(caja->Label2,
+                                  como == QLatin1String("Enter") ? Qt::Key_Return : Qt::Key_Space);
+              }
+          });
+    QVERIFY(enfocado);
+    QCOMPARE(escritorio.abiertos, QList<QUrl>{QUrl(QStringLiteral("mailto:pulsara@example.org"))});
+}
+
+// What a screen reader finds: the picture named, the contact line a link by its text, the
+// frames plain panels rather than windows.
+void TstAcerca::accesible()
+{
+    arrancar();
+    QString nombreImagen, nombreEnlace;
+    QAccessible::Role rolEnlace = QAccessible::NoRole;
+    QList<QAccessible::Role> rolesMarcos;
+    abrir([&] { w->findChild<QToolButton *>(QStringLiteral("Boton5"))->click(); },
+          [&](TVAcerca *caja) {
+              nombreImagen =
+                  QAccessible::queryAccessibleInterface(caja->Image1)->text(QAccessible::Name);
+              QAccessibleInterface *enlace = QAccessible::queryAccessibleInterface(caja->Label2);
+              nombreEnlace = enlace->text(QAccessible::Name);
+              rolEnlace = enlace->role();
+              for (QWidget *marco : {caja->Bevel1, caja->Bevel2})
+                  rolesMarcos << QAccessible::queryAccessibleInterface(marco)->role();
+          });
+    QCOMPARE(nombreImagen, QStringLiteral("Imagen de Pulsara"));
+    QCOMPARE(nombreEnlace, QStringLiteral("Correo Electronico : pulsara@example.org"));
+    QCOMPARE(rolEnlace, QAccessible::Link);
+    QCOMPARE(rolesMarcos, (QList<QAccessible::Role>{QAccessible::Grouping, QAccessible::Grouping}));
 }
 
 void TstAcerca::leame_data()

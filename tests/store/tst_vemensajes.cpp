@@ -8,6 +8,7 @@
 #include "store/Almacen.h"
 #include "store/TVEmensajes.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QFile>
 #include <QFileInfo>
@@ -76,6 +77,11 @@ private slots:
     void sinCambiosNoSeEscribe();
     void limiteDeEscritura();
     void lugarGuardado();
+    void nombresAccesibles();
+    void teclado_data();
+    void teclado();
+    void etiquetaLarga_data();
+    void etiquetaLarga();
 
 private:
     void arrancar(const QStringList &textos);
@@ -455,6 +461,125 @@ void TstVEmensajes::lugarGuardado()
     QCOMPARE(ini.value(QStringLiteral("Left")).toInt(), lugar.x());
     QCOMPARE(ini.value(QStringLiteral("Top")).toInt(), lugar.y());
     conVentana([&](TVEmensajes *v) { QCOMPARE(v->geometry().topLeft(), lugar); });
+}
+
+// Every control has a name a screen reader speaks, and the window says what Esc does to an
+// edit.
+void TstVEmensajes::nombresAccesibles()
+{
+    arrancar(kTres);
+    conVentana([&](TVEmensajes *v) {
+        const QList<QPair<QWidget *, QString>> nombres = {
+            {v->direccion, "Destinatario"}, {v->Memo, "Mensaje"},
+            {v->izq, "Mensaje Anterior"},   {v->der, "Mensaje Siguiente"},
+            {v->aceptar, "Aceptar"},        {v->SpeedButton1, "Añadir"},
+            {v->SpeedButton2, "Editar"},    {v->SpeedButton3, "Borrar"}};
+        for (const auto &[control, nombre] : nombres) {
+            QAccessibleInterface *i = QAccessible::queryAccessibleInterface(control);
+            QVERIFY(i);
+            QCOMPARE(i->text(QAccessible::Name), nombre);
+        }
+        // The label keeps its live text as its name.
+        QCOMPARE(QAccessible::queryAccessibleInterface(v->etiqueta)->text(QAccessible::Name),
+                 QStringLiteral("Mensaje 1 de 3"));
+        const QString descripcion =
+            QAccessible::queryAccessibleInterface(v)->text(QAccessible::Description);
+        QVERIFY2(descripcion.contains(QLatin1String("Esc")) &&
+                     descripcion.contains(QLatin1String("Aceptar")) &&
+                     descripcion.contains(QLatin1String("se pierde")),
+                 qPrintable(descripcion));
+        QCOMPARE(v->SpeedButton1->toolTip(), QStringLiteral("Añadir mensaje (Alt+A)"));
+        QCOMPARE(v->SpeedButton2->toolTip(), QStringLiteral("Editar Mensaje (Alt+E)"));
+        QCOMPARE(v->SpeedButton3->toolTip(), QStringLiteral("Borrar Mensaje (Alt+B)"));
+    });
+}
+
+// The toolbar's commands by key alone, from wherever the focus is. A button's key clicks it
+// a moment later, as Qt animates the press.
+void TstVEmensajes::teclado_data()
+{
+    QTest::addColumn<int>("tecla");
+    QTest::addColumn<bool>("desdeElTexto"); // the focus in the text box while editing
+    QTest::addColumn<QString>("etiqueta");  // empty once the window has closed
+    QTest::addColumn<bool>("editando");
+    QTest::addColumn<QStringList>("queda");
+    QTest::newRow("Alt+E edits") << int(Qt::Key_E) << false << "Mensaje 1 de 3" << true << kTres;
+    QTest::newRow("Alt+B deletes")
+        << int(Qt::Key_B) << false << "Mensaje 1 de 2" << false << QStringList{"dos", "tres"};
+    QTest::newRow("Alt+B deletes while editing")
+        << int(Qt::Key_B) << true << "Mensaje 1 de 2" << true << QStringList{"dos", "tres"};
+    QTest::newRow("Alt+A closes") << int(Qt::Key_A) << false << QString() << false << kTres;
+}
+
+void TstVEmensajes::teclado()
+{
+    QFETCH(int, tecla);
+    QFETCH(bool, desdeElTexto);
+    QFETCH(QString, etiqueta);
+    QFETCH(bool, editando);
+    QFETCH(QStringList, queda);
+    arrancar(kTres);
+    conVentana([&](TVEmensajes *v) {
+        QVERIFY(QTest::qWaitForWindowActive(v));
+        // Keys reach the window's commands once the application has taken it as active.
+        QTRY_COMPARE(QApplication::activeWindow(), v);
+        if (desdeElTexto) {
+            QTest::keyClick(v->direccion, Qt::Key_E, Qt::AltModifier);
+            QTRY_VERIFY(!v->Memo->isReadOnly());
+            v->Memo->setFocus();
+            QTRY_VERIFY(v->Memo->hasFocus());
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(tecla), Qt::AltModifier);
+        if (etiqueta.isEmpty()) {
+            QTRY_VERIFY(!v->isVisible());
+            return;
+        }
+        QTRY_COMPARE(v->etiqueta->text(), etiqueta);
+        QTRY_COMPARE(v->aceptar->isVisible(), editando);
+        QCOMPARE(!v->Memo->isReadOnly(), editando);
+    });
+    QCOMPARE(almacen(), queda);
+}
+
+// The position label shows its whole text at its place, up to six-digit counts.
+void TstVEmensajes::etiquetaLarga_data()
+{
+    QTest::addColumn<int>("cuenta");
+    QTest::newRow("3") << 3;
+    QTest::newRow("1000") << 1000;
+    QTest::newRow("999999") << 999999;
+}
+
+void TstVEmensajes::etiquetaLarga()
+{
+    QFETCH(int, cuenta);
+    arrancar(kTres);
+    conVentana([&](TVEmensajes *v) {
+        const QRect lugar = v->etiqueta->geometry();
+        w->almacenados = cuenta;
+        v->posicion = cuenta;
+        v->actualizar();
+        QCOMPARE(v->etiqueta->text(), QStringLiteral("Mensaje %1 de %1").arg(cuenta));
+        QCOMPARE(v->etiqueta->geometry(), lugar);
+        // Painted red on a plain background: red in the middle, none at either edge, where
+        // a text too wide for its place is cut.
+        const QImage imagen = v->etiqueta->grab().toImage();
+        const auto rojos = [&](int x0, int x1) {
+            int n = 0;
+            for (int x = x0; x < x1; ++x)
+                for (int y = 0; y < imagen.height(); ++y) {
+                    const QColor c = imagen.pixelColor(x, y);
+                    n += c.red() > 150 && c.green() < 100 && c.blue() < 100;
+                }
+            return n;
+        };
+        QVERIFY(rojos(0, imagen.width()) > 20);
+        QCOMPARE(rojos(0, 2), 0);
+        QCOMPARE(rojos(imagen.width() - 2, imagen.width()), 0);
+        w->almacenados = 3;
+        v->posicion = 1;
+        v->actualizar();
+    });
 }
 
 QTEST_MAIN(TstVEmensajes)
