@@ -241,9 +241,10 @@ private:
     void interruptorAlmacenar();
     // The route of the send that runs, for the stop command; nullptr when none runs.
     void ponerEnCurso(Ruta *ruta);
-    // Tells how a batch that stopped early ended: stopped by the user or cut by the server,
-    // how many messages stayed stored, and whether the one in flight may have arrived.
-    void avisoCorte(bool detenido, bool enVuelo, int quedan);
+    // Tells how a batch that stopped early ended: stopped by the user (no text) or cut, with
+    // the route's own words for it, how many messages stayed stored, and whether the one in
+    // flight may have arrived.
+    void avisoCorte(const QString &corte, bool enVuelo, int quedan);
     // Writes "sms.ini"; throws pulsara::Error when that fails.
     void escribir_sms();
     // Saves a file at the close; when that fails, tells what failed and asks whether to

@@ -125,7 +125,7 @@ void TVPrincipal::Boton3Click()
         // stays stored.
         almacenados = envio.terminar(false);
         if (!m_estado.saliendo)
-            avisoCorte(m_detenido, enVuelo, almacenados);
+            avisoCorte(m_detenido ? QString() : via->textoCorte(), enVuelo, almacenados);
         avisar();
         return;
     }
@@ -142,11 +142,11 @@ void TVPrincipal::Boton3Click()
     avisar();
 }
 
-void TVPrincipal::avisoCorte(bool detenido, bool enVuelo, int quedan)
+void TVPrincipal::avisoCorte(const QString &corte, bool enVuelo, int quedan)
 {
-    QString texto = detenido
-                        ? QStringLiteral("Has detenido el envío de los mensajes almacenados.")
-                        : QStringLiteral("Se ha cortado la conexión con el servidor de correo.");
+    const bool detenido = corte.isEmpty();
+    QString texto =
+        detenido ? QStringLiteral("Has detenido el envío de los mensajes almacenados.") : corte;
     texto += QStringLiteral(" Mensajes no enviados: %1.").arg(quedan);
     if (enVuelo)
         texto += QStringLiteral(" El mensaje que se estaba enviando puede haber llegado; sigue "

@@ -38,6 +38,10 @@ public:
     Entrega entregar(const TMensaje &mensaje) override { return enviar_correo(mensaje); }
     void cerrar() override { desconectar(); }
     void detener() override;
+    QString textoCorte() const override
+    {
+        return QStringLiteral("Se ha cortado la conexión con el servidor de correo.");
+    }
 
     void conectar();
     // Accepted when the server took the mail; refused with the failure's text.

@@ -20,12 +20,15 @@ Entrega RutaPorDestino::entregar(const TMensaje &mensaje)
         ruta.abrir();
         if (!ruta.abierta()) {
             m_abierta = false;
+            m_cortada = &ruta;
             return {};
         }
     }
     Entrega entrega = ruta.entregar(mensaje);
-    if (!ruta.abierta())
+    if (!ruta.abierta()) {
         m_abierta = false;
+        m_cortada = &ruta;
+    }
     return entrega;
 }
 

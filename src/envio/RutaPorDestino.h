@@ -26,6 +26,10 @@ public:
     // the phone route is closed too.
     void cerrar() override;
     // Stops whichever of the two is handing a message over.
+    QString textoCorte() const override
+    {
+        return m_cortada ? m_cortada->textoCorte() : Ruta::textoCorte();
+    }
     void detener() override
     {
         m_telefono->detener();
@@ -36,6 +40,8 @@ private:
     std::unique_ptr<Ruta> m_telefono;
     std::unique_ptr<Ruta> m_correo;
     bool m_abierta = false;
+    // The route that went, closing this one.
+    const Ruta *m_cortada = nullptr;
 };
 
 } // namespace pulsara

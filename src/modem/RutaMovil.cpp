@@ -28,6 +28,8 @@ Entrega RutaMovil::entregar(const TMensaje &mensaje)
     const RutaModem::Entrega entrega = m_modem.entregar(*numero, mensaje.mensaje);
     if (entrega.ok())
         return {true, {}};
+    if (!m_modem.abierta())
+        m_corte = entrega.texto;
     return {false, entrega.texto};
 }
 

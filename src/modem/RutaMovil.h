@@ -23,9 +23,12 @@ public:
     bool abierta() const override { return m_modem.abierta(); }
     Entrega entregar(const TMensaje &mensaje) override;
     void cerrar() override { m_modem.cerrar(); }
+    // Why the modem went, as it said.
+    QString textoCorte() const override { return m_corte + QLatin1Char('.'); }
 
 private:
     RutaModem m_modem;
+    QString m_corte = QStringLiteral("Se ha cortado la conexión con el módem");
     AvisosEnvio &m_avisos;
 };
 

@@ -395,7 +395,10 @@ void TstPrincipalModem::desapareceEnMitadDelLote()
     QCOMPARE(registrados(), QStringList{numeros[0]});
     QCOMPARE(almacen(), numeros.mid(1));
     QVERIFY(!cajas.seen.isEmpty());
-    QCOMPARE(cajas.seen[0].text, ClienteModem::kDesaparecido);
+    // Why the batch stopped, and what stayed.
+    QVERIFY2(cajas.seen[0].text.startsWith(ClienteModem::kDesaparecido + QStringLiteral(". ")),
+             qPrintable(cajas.seen[0].text));
+    QVERIFY(cajas.seen[0].text.contains(QStringLiteral("Mensajes no enviados: 2.")));
 }
 
 // The counter tells how many SMS the modem sends a text in; otherwise it is as ever.

@@ -188,11 +188,11 @@ void TstSeguridad::elementoDelMenu()
     arrancar();
     QMenu *utilidades = w->findChild<QMenu *>(QStringLiteral("Utilidades1"));
     QVERIFY(utilidades);
-    // After "Color Fondo", and followed only by "Módem...".
+    // After "Configuración...", and followed only by "Módem...".
     const QList<QAction *> items = utilidades->actions();
     const auto *seguridad = w->findChild<QAction *>(QStringLiteral("Seguridad1"));
     QCOMPARE(items.indexOf(seguridad),
-             items.indexOf(w->findChild<QAction *>(QStringLiteral("ColorFondo1"))) + 1);
+             items.indexOf(w->findChild<QAction *>(QStringLiteral("Configuracion1"))) + 1);
     QCOMPARE(items.mid(items.indexOf(seguridad) + 1),
              QList<QAction *>{w->findChild<QAction *>(QStringLiteral("Modem1"))});
     QCOMPARE(w->findChild<QAction *>(QStringLiteral("Seguridad1"))->text(),

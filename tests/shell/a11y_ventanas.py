@@ -140,7 +140,7 @@ def main():
     # The menus, opened with their first item highlighted:
     #   Mensaje: Enviar Mensaje, Enviar Mensajes Almacenados, Almacenar Mensajes,
     #            Editar/Borrar Mensajes Almacenados
-    #   Utilidades: Listín Telefonico, Color Fondo, Configuración..., Conexión segura...
+    #   Utilidades: Listín Telefonico, Color Fondo, Configuración..., Conexión segura..., Módem...
     #   Ayuda: Leame, Acerca de...
     por_teclas(["alt+u", "Down", "Down", "Return"], "Configuración", fallos)
 
@@ -162,7 +162,7 @@ def main():
                cierre="alt+F4")
     por_teclas(["alt+a", "Down", "Return"], "Acerca de...", fallos)
     por_teclas(["alt+m", "Up", "Return"], "Mensajes Almacenados", fallos)
-    por_teclas(["alt+u", "Up", "Return"], "Conexión segura", fallos)
+    por_teclas(["alt+u", "Up", "Up", "Return"], "Conexión segura", fallos)
 
     # A message box: storing with no recipient.
     teclas(ventana_x(PRINCIPAL), "alt+m", "Down", "Down", "Return")
