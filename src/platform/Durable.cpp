@@ -1,5 +1,7 @@
 #include "platform/Durable.h"
 
+#include "platform/PosixFiles.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -11,122 +13,8 @@
 namespace pulsara::durable
 {
 
-namespace
-{
-
-[[noreturn]] void fail()
-{
-    throw IoError::fromErrno(errno);
-}
-
-QByteArray native(const QString &path)
-{
-    return QFile::encodeName(path);
-}
-
-} // namespace
-
-SyncedFile::~SyncedFile()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
-}
-
-void SyncedFile::open(const QString &path)
-{
-    close();
-    const QByteArray p = native(path);
-    struct stat st;
-    if (::stat(p.constData(), &st) == 0 && !S_ISREG(st.st_mode))
-        throw IoError(IoError::AccessDenied);
-    // Without waiting on a FIFO that slipped in meanwhile.
-    const int fd = ::open(p.constData(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        if (errno == ENXIO || errno == ENODEV)
-            throw IoError(IoError::AccessDenied);
-        fail();
-    }
-    if (::fstat(fd, &st) != 0) {
-        const int err = errno;
-        ::close(fd);
-        throw IoError::fromErrno(err);
-    }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
-        throw IoError(IoError::AccessDenied);
-    }
-    const int fl = ::fcntl(fd, F_GETFL);
-    if (fl < 0 || ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0) {
-        const int err = errno;
-        ::close(fd);
-        throw IoError::fromErrno(err);
-    }
-    m_fd = fd;
-}
-
-qint64 SyncedFile::size() const
-{
-    struct stat st;
-    if (::fstat(m_fd, &st) != 0)
-        fail();
-    return st.st_size;
-}
-
-qint64 SyncedFile::readSome(qint64 offset, char *out, qint64 count) const
-{
-    qint64 got = 0;
-    while (got < count) {
-        const ssize_t n = ::pread(m_fd, out + got, size_t(count - got), off_t(offset + got));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            fail();
-        }
-        if (n == 0)
-            break;
-        got += n;
-    }
-    return got;
-}
-
-QByteArray SyncedFile::readAt(qint64 offset, qint64 count) const
-{
-    QByteArray out(count, Qt::Uninitialized);
-    if (readSome(offset, out.data(), count) != count)
-        throw IoError(IoError::ReadBeyondEnd);
-    return out;
-}
-
-void SyncedFile::writeAtSynced(qint64 offset, const QByteArray &data)
-{
-    qint64 done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::pwrite(m_fd, data.constData() + done, size_t(data.size() - done),
-                                   off_t(offset + done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            fail();
-        }
-        done += n;
-    }
-    if (::fdatasync(m_fd) != 0)
-        fail();
-}
-
-void SyncedFile::truncateSynced(qint64 length)
-{
-    if (::ftruncate(m_fd, off_t(length)) != 0 || ::fsync(m_fd) != 0)
-        fail();
-}
-
-void SyncedFile::close()
-{
-    const int fd = m_fd;
-    m_fd = -1;
-    if (fd >= 0 && ::close(fd) != 0)
-        fail();
-}
+using posix::fail;
+using posix::native;
 
 QString folderOf(const QString &path)
 {

@@ -10,34 +10,6 @@
 namespace pulsara::durable
 {
 
-// A regular data file (or a link to one) opened for reading and writing, whose writes go to
-// the disk before they return. Every failing step throws IoError; anything but a regular
-// file is refused at once with "File access denied" and never waited on.
-class SyncedFile
-{
-public:
-    SyncedFile() = default;
-    ~SyncedFile();
-    SyncedFile(const SyncedFile &) = delete;
-    SyncedFile &operator=(const SyncedFile &) = delete;
-
-    void open(const QString &path);
-    bool isOpen() const { return m_fd >= 0; }
-    qint64 size() const;
-    // Exactly count bytes from the offset, or IoError(ReadBeyondEnd).
-    QByteArray readAt(qint64 offset, qint64 count) const;
-    // Fills out with count bytes from the offset; fewer only at the end of the file.
-    qint64 readSome(qint64 offset, char *out, qint64 count) const;
-    // Writes the bytes at the offset and waits until they are on the disk.
-    void writeAtSynced(qint64 offset, const QByteArray &data);
-    // Cuts the file to the length and waits until that is on the disk.
-    void truncateSynced(qint64 length);
-    void close();
-
-private:
-    int m_fd = -1;
-};
-
 // Makes the folder's entries (files made, renamed or removed in it) last.
 void syncFolder(const QString &folder);
 // The folder a path's file lies in.

@@ -181,6 +181,47 @@ void RawFile::truncate(qint64 length)
         fail();
 }
 
+QByteArray RawFile::readAt(qint64 offset, qint64 count) const
+{
+    QByteArray out(count, Qt::Uninitialized);
+    qint64 got = 0;
+    while (got < count) {
+        const ssize_t n = ::pread(m_fd, out.data() + got, size_t(count - got), off_t(offset + got));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            fail();
+        }
+        if (n == 0)
+            throw IoError(IoError::ReadBeyondEnd);
+        got += n;
+    }
+    return out;
+}
+
+void RawFile::writeAtSynced(qint64 offset, const QByteArray &data)
+{
+    qint64 done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::pwrite(m_fd, data.constData() + done, size_t(data.size() - done),
+                                   off_t(offset + done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            fail();
+        }
+        done += n;
+    }
+    if (::fdatasync(m_fd) != 0)
+        fail();
+}
+
+void RawFile::sync()
+{
+    if (::fsync(m_fd) != 0)
+        fail();
+}
+
 void RawFile::close()
 {
     const int fd = m_fd;

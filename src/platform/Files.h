@@ -40,6 +40,13 @@ public:
     void write(const QByteArray &data);
     // Cuts the file to the given length.
     void truncate(qint64 length);
+    // Exactly count bytes from the offset, leaving the position alone, or IoError(ReadBeyondEnd).
+    QByteArray readAt(qint64 offset, qint64 count) const;
+    // Writes the bytes at the offset, leaving the position alone, and waits until they are on
+    // the disk: what a kill or a power cut must not undo.
+    void writeAtSynced(qint64 offset, const QByteArray &data);
+    // Waits until everything written is on the disk.
+    void sync();
     void close();
 
 private:

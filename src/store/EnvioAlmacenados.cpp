@@ -1,6 +1,7 @@
 #include "store/EnvioAlmacenados.h"
 
 #include "core/RegistroEnvios.h"
+#include "platform/Durable.h"
 #include "platform/Files.h"
 #include "store/Almacen.h"
 #include "store/Lote.h"
@@ -56,7 +57,7 @@ void EnvioAlmacenados::comprobar()
         return;
     }
     try {
-        m_fichero.open(m_ruta);
+        m_fichero.open(m_ruta, RawFile::Mode::ReadWrite);
     } catch (const IoError &e) {
         throw Error(noModificable(e.text()));
     }

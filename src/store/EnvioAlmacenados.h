@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Mensaje.h"
-#include "platform/Durable.h"
+#include "platform/Files.h"
 
 #include <QByteArray>
 #include <QString>
@@ -83,7 +83,7 @@ private:
 
     QString m_ruta;
     QString m_temporal;
-    durable::SyncedFile m_fichero;
+    RawFile m_fichero;
     bool m_comprobado = false;
     // The flag file of a running batch was made.
     bool m_enCurso = false;

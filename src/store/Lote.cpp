@@ -65,9 +65,9 @@ void borrar(const QString &ruta)
         return;
     if (errno != EACCES && errno != EPERM)
         throw IoError::fromErrno(errno);
-    durable::SyncedFile f;
-    f.open(ruta);
-    f.truncateSynced(0);
+    RawFile f(ruta, RawFile::Mode::ReadWrite);
+    f.truncate(0);
+    f.sync();
     f.close();
 }
 
