@@ -148,19 +148,9 @@ void RawFile::seek(qint64 offset)
 
 QByteArray RawFile::read(qint64 count)
 {
-    QByteArray out(count, Qt::Uninitialized);
-    qint64 got = 0;
-    while (got < count) {
-        const ssize_t n = ::read(m_fd, out.data() + got, size_t(count - got));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            fail();
-        }
-        if (n == 0)
-            throw IoError(IoError::ReadBeyondEnd);
-        got += n;
-    }
+    const qint64 at = pos();
+    QByteArray out = readAt(at, count);
+    seek(at + count);
     return out;
 }
 
