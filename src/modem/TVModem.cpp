@@ -73,6 +73,8 @@ void TVModem::crearControles()
     Modems->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Modems->setTabKeyNavigation(false);
     Modems->verticalHeader()->hide();
+    // The five columns fit the list; a long name is elided in its cell, not scrolled to.
+    Modems->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Modems->horizontalHeader()->setStretchLastSection(true);
     Modems->setColumnWidth(0, 96);
     Modems->setColumnWidth(1, 110);
