@@ -72,11 +72,16 @@ sh "$support/en_xvfb.sh" "-screen 0 1024x768x24 -nolisten tcp" sh -c '
     tmp=$1
     antes=$2
     openbox >/dev/null 2>&1 &
+    # A window mapped while the window manager is still starting may stay hidden.
+    for i in $(seq 1 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+        sleep 0.1
+    done
     "$0" 2>"$tmp/err" &
     pid=$!
     acabar() { kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; }
     wid=""
-    for i in $(seq 1 100); do
+    for i in $(seq 1 300); do
         wid=$(xdotool search --onlyvisible --name "^Pulsara V4\.5\$" 2>/dev/null | head -n 1) || true
         [ -n "$wid" ] && break
         sleep 0.1

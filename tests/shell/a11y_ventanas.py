@@ -98,7 +98,9 @@ def envio(principal, fallos):
             if not leidos[descripcion] or leidos[descripcion][-1] != texto:
                 leidos[descripcion].append(texto)
         if "Mensajes Enviados" in leidos["Progreso"]:
-            bucle.quit()
+            # The announcements come over the bus after the change: a busy machine may
+            # deliver them later than the text can be read.
+            GLib.timeout_add(2000, bucle.quit)
             return False
         return True
 
