@@ -71,15 +71,21 @@ sh "$support/en_xvfb.sh" "-screen 0 1024x768x24 -nolisten tcp" sh -c '
     set -u
     tmp=$1
     antes=$2
-    openbox >/dev/null 2>&1 &
-    # A window mapped while the window manager is still starting may stay hidden.
-    for i in $(seq 1 100); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-        sleep 0.1
-    done
+    . "$3/gestor_ventanas.sh"
+    gestor_arrancar || exit 1
     "$0" 2>"$tmp/err" &
     pid=$!
     acabar() { kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; }
+    # What the screen showed and the program wrote, for a run that went wrong.
+    contar_fallo() {
+        echo "windows on the screen:" >&2
+        for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+            echo "  $(xdotool getwindowname "$w" 2>/dev/null)" >&2
+        done
+        echo "the focus is on: $(xdotool getwindowfocus getwindowname 2>/dev/null)" >&2
+        echo "what the program wrote:" >&2
+        cat "$tmp/err" >&2
+    }
     wid=""
     for i in $(seq 1 300); do
         wid=$(xdotool search --onlyvisible --name "^Pulsara V4\.5\$" 2>/dev/null | head -n 1) || true
@@ -109,22 +115,38 @@ sh "$support/en_xvfb.sh" "-screen 0 1024x768x24 -nolisten tcp" sh -c '
         done
         echo "waited in vain for $2 \"$1\" entries:" >&2
         cat "$tmp/mm.log" >&2
+        contar_fallo
         return 1
     }
-    xdotool windowactivate --sync "$wid"
+    if ! timeout 20 xdotool windowactivate --sync "$wid"; then
+        echo "the main window could not be activated" >&2
+        contar_fallo
+        acabar
+        exit 1
+    fi
+    # The menu named by its access key, once its list is on the screen.
+    menu() {
+        antes_menu=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l)
+        xdotool key --clearmodifiers "$1"
+        for i in $(seq 1 100); do
+            [ "$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l)" -gt "$antes_menu" ] && return 0
+            sleep 0.1
+        done
+        echo "the menu did not open" >&2
+        contar_fallo
+        return 1
+    }
     # The operator box has the focus: the number, then the text.
     xdotool key --clearmodifiers Tab
     xdotool type --delay 20 "600123456"
     xdotool key --clearmodifiers Tab
     xdotool type --delay 20 "Hola desde el modem"
     # Mensaje, Enviar Mensaje.
-    xdotool key --clearmodifiers alt+m
-    sleep 0.3
+    menu alt+m || { acabar; exit 1; }
     xdotool key Return
     esperar borrar 1 || { acabar; exit 1; }
     # Mensaje, Enviar Mensajes Almacenados.
-    xdotool key --clearmodifiers alt+m
-    sleep 0.3
+    menu alt+m || { acabar; exit 1; }
     xdotool key Down Return
     esperar borrar 4 || { acabar; exit 1; }
     # The store goes once everything in it was sent.
@@ -133,7 +155,7 @@ sh "$support/en_xvfb.sh" "-screen 0 1024x768x24 -nolisten tcp" sh -c '
         sleep 0.1
     done
     acabar
-' "$exe" "$tmp" "$antes"
+' "$exe" "$tmp" "$antes" "$support"
 
 # The number and the text of each SMS, exactly as the modem was handed them, and the send log.
 /usr/bin/python3 - "$tmp/mm.log" "$tmp/datos" <<'EOF'

@@ -24,18 +24,14 @@ with open("nombres.txt", "wb") as f:
 /usr/bin/python3 "$here/$script" --preparar || exit 1
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 NO_AT_BRIDGE=0
 sh "$support/en_xvfb.sh" "-screen 0 1024x768x24 -nolisten tcp" dbus-run-session -- sh -c '
-    openbox >/dev/null 2>&1 &
-    # A window mapped while the window manager is still starting may stay hidden.
-    for i in $(seq 1 100); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-        sleep 0.1
-    done
+    . "$3/gestor_ventanas.sh"
+    gestor_arrancar || exit 1
     "$0" &
     pid=$!
     status=0
     /usr/bin/python3 "$1/$2" || status=$?
     kill "$pid" 2>/dev/null || true
     exit $status
-' "$exe" "$here" "$script" >"$dir/log" 2>&1 || status=$?
-grep -v -e "dbus-daemon" -e "SpiRegistry" -e "XDG_RUNTIME_DIR" -e "Openbox" "$dir/log" || true
+' "$exe" "$here" "$script" "$support" >"$dir/log" 2>&1 || status=$?
+grep -v -e "dbus-daemon" -e "SpiRegistry" -e "XDG_RUNTIME_DIR" -e "^Openbox-Message" "$dir/log" || true
 exit ${status:-0}

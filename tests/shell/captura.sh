@@ -12,13 +12,8 @@ dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 cd "$dir"
 sh "$support/en_xvfb.sh" "-screen 0 1024x768x24 -nolisten tcp" sh -c '
-    openbox >/dev/null 2>&1 &
-    wm=$!
-    # A window mapped while the window manager is still starting may stay hidden.
-    for i in $(seq 1 100); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-        sleep 0.1
-    done
+    . "$2/gestor_ventanas.sh"
+    gestor_arrancar || exit 1
     "$0" &
     pid=$!
     found=""
@@ -38,10 +33,10 @@ sh "$support/en_xvfb.sh" "-screen 0 1024x768x24 -nolisten tcp" sh -c '
         sleep 0.5
         timeout 20 import -window "$found" "$1" || status=1
     fi
-    kill "$pid" "$wm" 2>/dev/null || true
+    kill "$pid" "$_gestor_pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
     exit $status
-' "$exe" "$out"
+' "$exe" "$out" "$support"
 # A picture of the whole window: at least its 384 x 217 client area, in colour.
 size=$(identify -format "%w %h" "$out")
 set -- $size
