@@ -402,6 +402,36 @@ void Listin::cargar(const QString &ruta)
     }
 }
 
+bool Listin::mismasEntradas() const
+{
+    const int total = cuenta();
+    if (!m_fichero || total != m_fichero->registros())
+        return false;
+    if (m_enOrden)
+        return true;
+    // Only an entry that is not the file's own record in its own place is read: the cost
+    // follows the changes, not the size of the list.
+    const Referencia *refs = referencias();
+    char nuestro[listin::kTamRegistro];
+    char suyo[listin::kTamRegistro];
+    for (int n = 1; n <= total; ++n) {
+        if (refs[n - 1] == Referencia(n - 1))
+            continue;
+        std::memset(nuestro, 0, sizeof nuestro);
+        escribirRegistro(nuestro, n);
+        const char *r = m_fichero->registro(n - 1);
+        std::memset(suyo, 0, sizeof suyo);
+        for (int k = 0; k < 3; ++k) {
+            const int largo = largoDe(r + kCampos[k]);
+            suyo[kCampos[k]] = char(largo);
+            std::memcpy(suyo + kCampos[k] + 1, r + kCampos[k] + 1, size_t(largo));
+        }
+        if (std::memcmp(nuestro, suyo, sizeof nuestro) != 0)
+            return false;
+    }
+    return true;
+}
+
 void Listin::escribirRegistro(char *r, int n) const
 {
     const Campos c = campos(n);
@@ -427,8 +457,13 @@ void Listin::salvar(const QString &ruta)
     if (total == 0 && (m_leidas == 0 || !fileExists(ruta)))
         return;
     const bool mismoFichero = m_fichero && m_fichero->ruta() == ruta;
-    if (mismoFichero && !m_cambiada && m_fichero->sinCambios(ruta))
+    // Whether the file needs writing is decided by the entries where the file is still the
+    // one loaded (a change undone writes nothing), by its bytes elsewhere.
+    const bool intacto = mismoFichero && m_fichero->sinCambios(ruta);
+    if (intacto && (!m_cambiada || mismasEntradas())) {
+        m_cambiada = false;
         return;
+    }
     // The records are made a piece at a time, both for the comparison with the file and
     // for the writing, most of them from the records of the file loaded: a large list needs
     // no copy of the file in memory. Where the file can only be rewritten where it lies (a
@@ -456,7 +491,7 @@ void Listin::salvar(const QString &ruta)
                 const qint64 b = std::min(inicio + R, desde + largo);
                 std::memcpy(out + (a - desde), registro + (a - inicio), size_t(b - a));
             }
-        });
+        }, !intacto);
     }
     if (!mismoFichero)
         return;

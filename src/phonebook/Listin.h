@@ -141,6 +141,9 @@ private:
     void escribirRegistro(char *r, int n) const;
     Referencia guardar(const QByteArray campos[3]);
     void colocar(int n, Referencia p);
+    // The list holds the entries of the file loaded, in its order: the same texts, whatever
+    // the file's records hold past them.
+    bool mismasEntradas() const;
     // The index of references, made from the file's order the first time it is wanted.
     void indexar();
     Referencia *referencias() { return reinterpret_cast<Referencia *>(m_referencias.datos()); }

@@ -290,10 +290,10 @@ void replaceFile(const QString &target, const QByteArray &data)
     replaceAt(d, entera(data));
 }
 
-void replaceFile(const QString &target, qint64 size, const Contenido &contenido)
+void replaceFile(const QString &target, qint64 size, const Contenido &contenido, bool comparar)
 {
     const Destino d = destino(target);
-    if (d.exists) {
+    if (d.exists && comparar) {
         std::vector<char> hecho;
         const bool igual =
             holdsExactly(d.path, d.size, size, [&](const char *piece, qint64 from, qint64 n) {

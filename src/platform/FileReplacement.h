@@ -25,8 +25,11 @@ void replaceFile(const QString &path, const QByteArray &data);
 // which holds zeros.
 using Contenido = std::function<void(char *out, qint64 from, qint64 length)>;
 // replaceFile for content of `size` bytes made a piece at a time: for the comparison with
-// the old file, and again for the writing, through one small buffer.
-void replaceFile(const QString &path, qint64 size, const Contenido &contenido);
+// the old file, and again for the writing, through one small buffer. A caller that already
+// knows the content differs from the file's passes `comparar` false: the content is then
+// made once, for the writing.
+void replaceFile(const QString &path, qint64 size, const Contenido &contenido,
+                 bool comparar = true);
 // Removes what an interrupted replaceFile of the named files may have left in the folder:
 // the temporary files of its own naming (".name.XXXXXX").
 void removeLeftoverTemporaries(const QString &folder, const QStringList &names);

@@ -241,7 +241,10 @@ void TstListin::rellenoAntiguoNoSeReescribe_data()
     QTest::addColumn<bool>("escrito");
     QTest::newRow("only loaded") << "" << false;
     QTest::newRow("an entry set to its own texts") << "mismo" << false;
+    QTest::newRow("an entry changed and changed back") << "ida y vuelta" << false;
+    QTest::newRow("the last entry deleted and added again") << "de nuevo" << false;
     QTest::newRow("an entry changed") << "otro" << true;
+    QTest::newRow("two entries swapped") << "cambio de sitio" << true;
     QTest::newRow("the file replaced by another meanwhile") << "fuera" << true;
 }
 
@@ -268,6 +271,19 @@ void TstListin::rellenoAntiguoNoSeReescribe()
         l.cambiar(2, l.entrada(2));
     else if (paso == "otro")
         l.cambiar(2, TEntrada{"Otro", "7", ""});
+    else if (paso == "ida y vuelta") {
+        const TEntrada antes = l.entrada(2);
+        l.cambiar(2, TEntrada{"Otro", "7", ""});
+        l.cambiar(2, antes);
+    } else if (paso == "de nuevo") {
+        const TEntrada ultima = l.entrada(3);
+        l.borrar(3);
+        l.anadir(ultima);
+    } else if (paso == "cambio de sitio") {
+        const TEntrada primera = l.entrada(1);
+        l.borrar(1);
+        l.anadir(primera);
+    }
     const QByteArray otroFichero = reg("Zoe", "1", "");
     if (paso == "fuera") {
         const QString nuevo = ruta() + ".nuevo";
@@ -285,7 +301,8 @@ void TstListin::rellenoAntiguoNoSeReescribe()
     if (escrito) {
         // The list as it stands, padding written as zeros.
         QCOMPARE(test::readFile(ruta()), l.registros());
-        QCOMPARE(l.entrada(1).nombre, QStringLiteral("Nombre 1"));
+        QCOMPARE(l.entrada(1).nombre,
+                 paso == "cambio de sitio" ? QStringLiteral("Nombre 2") : QStringLiteral("Nombre 1"));
     } else {
         QCOMPARE(test::readFile(ruta()), datos);
     }
