@@ -280,8 +280,8 @@ void borrarAlLlegar(const QDBusPendingCall &creacion, const QString &modem)
         const QDBusMessage respuesta = vigia->reply();
         if (respuesta.type() == QDBusMessage::ReplyMessage && !respuesta.arguments().isEmpty() &&
             respuesta.arguments().constFirst().canConvert<QDBusObjectPath>())
-            bus().send(borrado(modem,
-                               respuesta.arguments().constFirst().value<QDBusObjectPath>().path()));
+            bus().send(
+                borrado(modem, respuesta.arguments().constFirst().value<QDBusObjectPath>().path()));
         vigia->deleteLater();
     });
 }

@@ -583,8 +583,7 @@ void TstEnvio::webDetenido_data()
     QTest::addColumn<QString>("como");
     QTest::newRow("the Mensaje menu") << QStringLiteral("MDetener");
     QTest::newRow("Esc in the window") << QStringLiteral("Esc");
-    QTest::newRow("a quit, asked nothing: no connection is open")
-        << QStringLiteral("salir");
+    QTest::newRow("a quit, asked nothing: no connection is open") << QStringLiteral("salir");
 }
 
 // A gateway that takes the form and never answers: the stop ends the post at once, without
@@ -602,15 +601,17 @@ void TstEnvio::webDetenido()
     auto *detener = w->findChild<QAction *>(QStringLiteral("MDetener"));
     test::BoxAnswerer cajas;
     bool activa = false;
-    test::whenTrue(w, [&] { return pasarela.wire().contains("msg=hola"); }, [&] {
-        activa = detener->isEnabled();
-        if (como == QLatin1String("Esc"))
-            QTest::keyClick(w->findChild<MemoEdit *>(QStringLiteral("Memo1")), Qt::Key_Escape);
-        else if (como == QLatin1String("salir"))
-            w->close();
-        else
-            detener->trigger();
-    });
+    test::whenTrue(
+        w, [&] { return pasarela.wire().contains("msg=hola"); },
+        [&] {
+            activa = detener->isEnabled();
+            if (como == QLatin1String("Esc"))
+                QTest::keyClick(w->findChild<MemoEdit *>(QStringLiteral("Memo1")), Qt::Key_Escape);
+            else if (como == QLatin1String("salir"))
+                w->close();
+            else
+                detener->trigger();
+        });
     enviar();
     QVERIFY(activa);
     QVERIFY(cajas.seen.isEmpty());

@@ -416,9 +416,10 @@ void TstPrincipalModem::enviarSinFin(ModemManagerSimulado &mm, bool lote,
 {
     test::writeFile(m_dir->filePath(archivo_modem::kFichero), kModemIni);
     if (lote)
-        almacenar({mensaje(QStringLiteral("600111111@correo.movistar.net"), QStringLiteral("uno")),
-                   mensaje(QStringLiteral("a600222222@airtelmail.es"), QStringLiteral("dos")),
-                   mensaje(QStringLiteral("600333333@correo.movistar.net"), QStringLiteral("tres"))});
+        almacenar(
+            {mensaje(QStringLiteral("600111111@correo.movistar.net"), QStringLiteral("uno")),
+             mensaje(QStringLiteral("a600222222@airtelmail.es"), QStringLiteral("dos")),
+             mensaje(QStringLiteral("600333333@correo.movistar.net"), QStringLiteral("tres"))});
     antes = test::readFile(m_dir->filePath(almacen::kFichero));
     arrancar();
     // Nothing but a stop ends the wait for the modem before this.
@@ -427,7 +428,8 @@ void TstPrincipalModem::enviarSinFin(ModemManagerSimulado &mm, bool lote,
     m_p->modulos.modem = ClienteModem(t);
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w));
-    test::whenTrue(w, [&mm] { return !mm.enviados().isEmpty(); }, accion);
+    test::whenTrue(
+        w, [&mm] { return !mm.enviados().isEmpty(); }, accion);
     if (lote) {
         enviarAlmacenados();
     } else {
@@ -506,7 +508,8 @@ void TstPrincipalModem::salirDuranteElEnvio()
     QVERIFY(mm.listo());
     test::BoxAnswerer cajas(QMessageBox::Yes);
     QByteArray antes;
-    enviarSinFin(mm, lote, [this] { w->close(); }, antes);
+    enviarSinFin(
+        mm, lote, [this] { w->close(); }, antes);
     QCOMPARE(cajas.seen.size(), 1);
     QCOMPARE(cajas.seen[0].text,
              QStringLiteral("Estoy enviando mensajes, ¿De verdad quieres Salir del Programa?"));

@@ -192,8 +192,8 @@ void TstHttpPost::stopped()
     QVERIFY2(silent.start({}), qPrintable(silent.errorText()));
     PostAbort abort;
     if (waiting)
-        test::whenTrue(this, [&] { return silent.wire().contains("number=1&msg=x"); },
-                       [&] { abort.abort(); });
+        test::whenTrue(
+            this, [&] { return silent.wire().contains("number=1&msg=x"); }, [&] { abort.abort(); });
     else
         abort.abort();
     QCOMPARE(errorOf([&] {
