@@ -393,22 +393,29 @@ void TVPrincipal::FormCloseQuery(bool &canClose)
         canClose = false;
         return;
     }
-    if (m_modulos && m_modulos->conectado()) {
+    // Messages are going out over a connection (the mail server's, or the modem's while its
+    // route is open): the user is asked first. The web form has none.
+    const bool conexion =
+        m_modulos && (m_modulos->conectado() || (m_rutaEnCurso && m_rutaEnCurso->abierta() &&
+                                                 m_rutaEnCurso->llevaRegistro()));
+    if (conexion) {
         const auto respuesta = boxes::show(
             this, QStringLiteral("Estoy enviando mensajes, ¿De verdad quieres Salir del Programa?"),
             QStringLiteral("Información del programa"), QMessageBox::Information,
             QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
-        if (respuesta == QMessageBox::Yes) {
-            m_estado.saliendo = true;
-            // The message in hand may finish; a server that does not answer is not waited for.
-            QTimer::singleShot(kGraciaSalidaMs, this, [this] {
-                if (m_rutaEnCurso)
-                    detenerEnvio();
-            });
-        } else {
+        if (respuesta != QMessageBox::Yes) {
             canClose = false;
+            return;
         }
+        m_estado.saliendo = true;
     }
+    // The message in hand may finish; a server, modem or gateway that does not answer is
+    // not waited for.
+    if (conexion || m_rutaEnCurso)
+        QTimer::singleShot(kGraciaSalidaMs, this, [this] {
+            if (m_rutaEnCurso)
+                detenerEnvio();
+        });
 }
 
 void TVPrincipal::closeEvent(QCloseEvent *event)

@@ -10,10 +10,6 @@ namespace pulsara
 RutaWeb::RutaWeb(QUrl pasarela, Enviar enviar)
     : m_pasarela(std::move(pasarela)), m_enviar(std::move(enviar))
 {
-    if (!m_enviar)
-        m_enviar = [](const QUrl &url, const QByteArray &cuerpo, const QString &tipo) {
-            return postForm(url, cuerpo, tipo);
-        };
 }
 
 Entrega RutaWeb::entregar(const TMensaje &mensaje)
@@ -27,9 +23,16 @@ Entrega RutaWeb::entregar(const TMensaje &mensaje)
         {QByteArrayLiteral("number"), cp1252::encode(numero)},
         {QByteArrayLiteral("msg"), cp1252::encode(texto)},
     });
+    const QString tipo = QStringLiteral("application/x-www-form-urlencoded");
     try {
-        m_enviar(m_pasarela, formulario, QStringLiteral("application/x-www-form-urlencoded"));
+        if (m_enviar)
+            m_enviar(m_pasarela, formulario, tipo);
+        else
+            postForm(m_pasarela, formulario, tipo, http::kTimeoutMs, &m_parada);
     } catch (const pulsara::Error &) {
+        // The user stopped it: that is no news to him.
+        if (m_parada.aborted())
+            return {false, QString()};
         return {false, QStringLiteral("No puedo enviar el mensaje")};
     }
     return {true, QStringLiteral("Mensaje Enviado Correctamente")};

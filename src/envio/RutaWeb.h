@@ -1,6 +1,7 @@
 #pragma once
 
 #include "envio/Ruta.h"
+#include "platform/HttpPost.h"
 
 #include <QByteArray>
 #include <QUrl>
@@ -10,7 +11,8 @@ namespace pulsara
 {
 
 // The route through the AmenaPolis web form: the nine-digit number and the text, posted as a
-// form. Nothing to open or close, nothing recorded in the log: a notice tells how it went.
+// form. Nothing to open or close, nothing recorded in the log: a notice tells how it went,
+// except for a post the user stopped.
 class RutaWeb : public Ruta
 {
 public:
@@ -28,11 +30,15 @@ public:
     // The message's address is the phone number as typed; its text as in the compose box.
     Entrega entregar(const TMensaje &mensaje) override;
     void cerrar() override {}
+    // Ends the post that waits for the gateway (one of the network library's; another way of
+    // posting finishes its step), and keeps any later one from starting.
+    void detener() override { m_parada.abort(); }
     bool llevaRegistro() const override { return false; }
 
 private:
     QUrl m_pasarela;
     Enviar m_enviar;
+    PostAbort m_parada;
 };
 
 } // namespace pulsara

@@ -1,5 +1,6 @@
 #include "modem/ClienteModem.h"
 
+#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -15,6 +16,7 @@
 #include <QTimer>
 #include <QVariantMap>
 #include <algorithm>
+#include <functional>
 
 namespace pulsara
 {
@@ -38,6 +40,13 @@ const QString ClienteModem::kNoEnviado = QStringLiteral("El módem no ha enviado
 const QString ClienteModem::kDesaparecido =
     QStringLiteral("El módem se ha desconectado durante el envío");
 const QString ClienteModem::kSinRespuesta = QStringLiteral("El módem no responde");
+const QString ClienteModem::kDetenido = QStringLiteral("Envío detenido");
+
+void ParadaModem::detener()
+{
+    m_detenida = true;
+    emit cortar();
+}
 
 QString textoEstado(EstadoModem estado)
 {
@@ -82,13 +91,26 @@ QDBusConnection bus()
 }
 
 // Waits in a local event loop until the pending call has its answer (its own time-out
-// bounds it) or `despertar` is called.
+// bounds it) or `despertar` is called. Given a stop, it waits no more once that is stopped.
 class Espera : public QObject
 {
 public:
-    // Returns when woken, when the time is up, or at once when already woken.
+    explicit Espera(const ParadaModem *parada = nullptr)
+    {
+        if (!parada)
+            return;
+        m_cortar = parada->detenida();
+        connect(parada, &ParadaModem::cortar, this, [this] {
+            m_cortar = true;
+            despertar();
+        });
+    }
+
+    // Returns when woken, when the time is up, or at once when already woken or cut.
     void dormir(int ms)
     {
+        if (m_cortar)
+            return;
         if (m_despierto) {
             m_despierto = false;
             return;
@@ -106,7 +128,10 @@ public:
         if (m_bucle)
             m_bucle->quit();
     }
-    QDBusMessage llamar(const QDBusMessage &mensaje, int ms)
+    // The call's answer. A wait cut short gives a NoReply error, and hands the call, still
+    // on its way, to `siSigue`.
+    QDBusMessage llamar(const QDBusMessage &mensaje, int ms,
+                        const std::function<void(const QDBusPendingCall &)> &siSigue = {})
     {
         QDBusPendingCallWatcher vigia(bus().asyncCall(mensaje, ms));
         connect(&vigia, &QDBusPendingCallWatcher::finished, this, &Espera::despertar);
@@ -116,11 +141,14 @@ public:
             dormir(int(std::min<qint64>(limite.remainingTime(), ms + 1000)));
         // What woke the loop has been seen: the next sleep is a whole one.
         m_despierto = false;
-        if (!vigia.isFinished())
+        if (!vigia.isFinished()) {
+            if (m_cortar && siSigue)
+                siSigue(vigia);
             return mensaje.createErrorReply(QDBusError::NoReply, QString());
+        }
         return vigia.reply();
     }
-    // Set by the watchers of a send: the call in progress stops waiting.
+    // Set by the watchers of a send and by the stop: the call in progress stops waiting.
     bool m_cortar = false;
 
 private:
@@ -133,7 +161,8 @@ class Vigia : public Espera
 {
     Q_OBJECT
 public:
-    Vigia(const QString &modem, const QString &sms) : m_modem(modem), m_sms(sms)
+    Vigia(const QString &modem, const QString &sms, const ParadaModem *parada)
+        : Espera(parada), m_modem(modem), m_sms(sms)
     {
         bus().connect(ClienteModem::kServicio, ClienteModem::kRaiz, kObjetos,
                       QStringLiteral("InterfacesRemoved"), this,
@@ -216,6 +245,47 @@ void conectado()
         throw ErrorModem(ErrorModem::Tipo::SinServicio, ClienteModem::kSinServicio);
 }
 
+// The stop a call was given. A stop that went with its owner in the middle of the call
+// counts as given: nobody waits for the answer any more.
+class Corte
+{
+public:
+    explicit Corte(const ParadaModem *parada) : m_dada(parada != nullptr), m_parada(parada) {}
+    bool detenida() const { return m_dada && (!m_parada || m_parada->detenida()); }
+    const ParadaModem *parada() const { return m_parada; }
+    void comprobar() const
+    {
+        if (detenida())
+            throw ErrorModem(ErrorModem::Tipo::Detenido, ClienteModem::kDetenido);
+    }
+
+private:
+    bool m_dada;
+    QPointer<const ParadaModem> m_parada;
+};
+
+QDBusMessage borrado(const QString &modem, const QString &sms)
+{
+    QDBusMessage quitar = metodo(modem, kIfMensajeria, QStringLiteral("Delete"));
+    quitar << QVariant::fromValue(QDBusObjectPath(sms));
+    return quitar;
+}
+
+// A message whose creation was on its way when the send stopped: deleted from the modem
+// once ModemManager names it, with nobody waiting for that.
+void borrarAlLlegar(const QDBusPendingCall &creacion, const QString &modem)
+{
+    auto *vigia = new QDBusPendingCallWatcher(creacion, QCoreApplication::instance());
+    QObject::connect(vigia, &QDBusPendingCallWatcher::finished, vigia, [vigia, modem] {
+        const QDBusMessage respuesta = vigia->reply();
+        if (respuesta.type() == QDBusMessage::ReplyMessage && !respuesta.arguments().isEmpty() &&
+            respuesta.arguments().constFirst().canConvert<QDBusObjectPath>())
+            bus().send(
+                borrado(modem, respuesta.arguments().constFirst().value<QDBusObjectPath>().path()));
+        vigia->deleteLater();
+    });
+}
+
 // The modem's reason for refusing, as ModemManager words it.
 QString motivo(const QDBusError &error)
 {
@@ -282,12 +352,15 @@ EstadoModem ClienteModem::estadoDe(int estado, uint motivoFallo, const QString &
     return EstadoModem::SinCobertura;
 }
 
-QList<Modem> ClienteModem::modems() const
+QList<Modem> ClienteModem::modems(const ParadaModem *parada) const
 {
+    const Corte corte(parada);
+    corte.comprobar();
     conectado();
-    Espera espera;
+    Espera espera(parada);
     const QDBusMessage respuesta = espera.llamar(
         metodo(kRaiz, kObjetos, QStringLiteral("GetManagedObjects")), m_tiempos.llamadaMs);
+    corte.comprobar();
     if (respuesta.type() == QDBusMessage::ErrorMessage) {
         const QDBusError error(respuesta);
         if (sinRespuesta(error))
@@ -331,9 +404,9 @@ QList<Modem> ClienteModem::modems() const
     return lista;
 }
 
-Modem ClienteModem::elegir(const QString &identificador) const
+Modem ClienteModem::elegir(const QString &identificador, const ParadaModem *parada) const
 {
-    const QList<Modem> lista = modems();
+    const QList<Modem> lista = modems(parada);
     if (lista.isEmpty())
         throw ErrorModem(ErrorModem::Tipo::SinModem, kSinModem);
     auto it = identificador.isEmpty()
@@ -358,10 +431,13 @@ Modem ClienteModem::elegir(const QString &identificador) const
     return *it;
 }
 
-void ClienteModem::enviar(const Modem &modem, const QString &numero, const QString &texto) const
+void ClienteModem::enviar(const Modem &modem, const QString &numero, const QString &texto,
+                          const ParadaModem *parada) const
 {
     // Kept here: the client may go while a wait below runs other events.
     const Tiempos tiempos = m_tiempos;
+    const Corte corte(parada);
+    corte.comprobar();
     conectado();
 
     // A call that finds neither the service nor the modem means it went away.
@@ -385,35 +461,50 @@ void ClienteModem::enviar(const Modem &modem, const QString &numero, const QStri
     crear << QVariantMap{{QStringLiteral("number"), numero}, {QStringLiteral("text"), texto}};
     QString sms;
     {
-        Espera espera;
-        const QDBusMessage respuesta = espera.llamar(crear, tiempos.llamadaMs);
-        if (respuesta.type() == QDBusMessage::ErrorMessage)
+        Espera espera(parada);
+        // Stopped before ModemManager answered: the message may still come to be.
+        const QDBusMessage respuesta =
+            espera.llamar(crear, tiempos.llamadaMs, [&](const QDBusPendingCall &enCamino) {
+                borrarAlLlegar(enCamino, modem.ruta);
+            });
+        if (respuesta.type() == QDBusMessage::ErrorMessage) {
+            corte.comprobar();
             throw fallo(respuesta, ErrorModem::Tipo::Rechazado, QString());
+        }
         if (respuesta.arguments().isEmpty() ||
-            !respuesta.arguments().constFirst().canConvert<QDBusObjectPath>())
+            !respuesta.arguments().constFirst().canConvert<QDBusObjectPath>()) {
+            corte.comprobar();
             throw ErrorModem(ErrorModem::Tipo::Rechazado, kNoEnviado);
+        }
         sms = respuesta.arguments().constFirst().value<QDBusObjectPath>().path();
     }
 
     // Once created, the message leaves the modem's storage whatever comes next, unless the
-    // modem itself is gone.
-    auto borrar = [&] {
-        QDBusMessage quitar = metodo(modem.ruta, kIfMensajeria, QStringLiteral("Delete"));
-        quitar << QVariant::fromValue(QDBusObjectPath(sms));
-        Espera espera;
-        espera.llamar(quitar, tiempos.llamadaMs);
+    // modem itself is gone. A stop ends the wait for that; the request has gone already.
+    auto borrar = [&](int ms, const ParadaModem *cortable) {
+        Espera espera(cortable);
+        espera.llamar(borrado(modem.ruta, sms), ms);
+    };
+    // Stopped: the message leaves the modem, waiting only a moment for that, and the send ends.
+    auto comprobar = [&] {
+        if (!corte.detenida())
+            return;
+        borrar(tiempos.paradaMs, nullptr);
+        corte.comprobar();
     };
 
-    Vigia vigia(modem.ruta, sms);
+    comprobar();
+    Vigia vigia(modem.ruta, sms, corte.parada());
     const QDeadlineTimer limite(tiempos.envioMs);
     const QDBusMessage respuesta =
         vigia.llamar(metodo(sms, kIfSms, QStringLiteral("Send")), tiempos.envioMs);
     if (vigia.perdido)
         throw ErrorModem(ErrorModem::Tipo::Desaparecido, kDesaparecido);
+    comprobar();
     if (respuesta.type() == QDBusMessage::ErrorMessage) {
         ErrorModem error = fallo(respuesta, ErrorModem::Tipo::Rechazado, QString());
         if (error.tipo() == ErrorModem::Tipo::Rechazado)
-            borrar();
+            borrar(tiempos.llamadaMs, corte.parada());
         throw error;
     }
 
@@ -429,18 +520,19 @@ void ClienteModem::enviar(const Modem &modem, const QString &numero, const QStri
             throw ErrorModem(ErrorModem::Tipo::Desaparecido, kDesaparecido);
         if (estado.type() == QDBusMessage::ErrorMessage) {
             const ErrorModem error = fallo(estado, ErrorModem::Tipo::Desaparecido, kDesaparecido);
-            if (error.tipo() != ErrorModem::Tipo::SinRespuesta)
+            if (error.tipo() != ErrorModem::Tipo::SinRespuesta && !corte.detenida())
                 throw error;
         } else if (!estado.arguments().isEmpty()) {
             vigia.estado = estado.arguments().constFirst().value<QDBusVariant>().variant().toUInt();
         }
         if (vigia.estado == kSmsEnviado)
             break;
+        comprobar();
         if (vigia.estado == kSmsEnviando)
             enviando = true;
         // Back to stored after sending: the modem gave up on it.
         if (enviando && vigia.estado == kSmsGuardado) {
-            borrar();
+            borrar(tiempos.llamadaMs, corte.parada());
             throw ErrorModem(ErrorModem::Tipo::Rechazado, kNoEnviado);
         }
         if (limite.hasExpired())
@@ -450,8 +542,12 @@ void ClienteModem::enviar(const Modem &modem, const QString &numero, const QStri
             throw ErrorModem(ErrorModem::Tipo::Desaparecido, kDesaparecido);
         if (vigia.estado == kSmsEnviado)
             break;
+        comprobar();
     }
-    borrar();
+    if (corte.detenida())
+        borrar(tiempos.paradaMs, nullptr);
+    else
+        borrar(tiempos.llamadaMs, corte.parada());
 }
 
 } // namespace pulsara

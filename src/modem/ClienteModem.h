@@ -3,6 +3,7 @@
 #include "platform/Error.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
 
 class QDBusMessage;
@@ -46,12 +47,32 @@ public:
         Rechazado,     // the modem refused this message; it may take the next
         Desaparecido,  // the modem or the service went away during the send
         SinRespuesta,  // no answer in time
+        Detenido,      // the user stopped the send: nothing to tell him
     };
     ErrorModem(Tipo tipo, const QString &texto) : Error(texto), m_tipo(tipo) {}
     Tipo tipo() const { return m_tipo; }
 
 private:
     Tipo m_tipo;
+};
+
+// Stops, from outside, the calls of the client it is handed to (the user stopped the send):
+// the wait in progress ends at once, and every later call given it ends before it reaches
+// the bus. It never starts again.
+class ParadaModem : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    void detener();
+    bool detenida() const { return m_detenida; }
+
+signals:
+    // The waits given this stop end.
+    void cortar();
+
+private:
+    bool m_detenida = false;
 };
 
 class ClienteModem
@@ -72,26 +93,33 @@ public:
     static const QString kNoEnviado; // the message fell back to stored, with no reason
     static const QString kDesaparecido;
     static const QString kSinRespuesta;
+    static const QString kDetenido;
 
     struct Tiempos {
         int llamadaMs = 15000; // an ordinary call (listing, creating, deleting)
         int envioMs = 120000;  // from Send until the message is sent
         int sondeoMs = 1000;   // the message's state is read again at least this often
+        int paradaMs = 300;    // after a stop, the wait to delete the message from the modem
     };
 
     ClienteModem();
     explicit ClienteModem(Tiempos tiempos);
 
+    // Each call below that is given a stop throws ErrorModem (Detenido) once it is stopped.
+
     // The modems ModemManager knows of, in the order of their paths. Throws ErrorModem
     // (SinServicio, SinRespuesta).
-    QList<Modem> modems() const;
+    QList<Modem> modems(const ParadaModem *parada = nullptr) const;
     // The modem with the given device identifier (the first one when the identifier is
     // empty), checked to be able to send now. Throws ErrorModem with the reason it cannot.
-    Modem elegir(const QString &identificador) const;
+    Modem elegir(const QString &identificador, const ParadaModem *parada = nullptr) const;
     // Sends one SMS through the modem: creates it with the number and the text as given,
     // sends it, waits until ModemManager says it is sent, then deletes it from the modem.
-    // Throws ErrorModem (Rechazado, Desaparecido, SinRespuesta, SinServicio).
-    void enviar(const Modem &modem, const QString &numero, const QString &texto) const;
+    // Throws ErrorModem (Rechazado, Desaparecido, SinRespuesta, SinServicio). A message
+    // stopped once the modem holds it is deleted from the modem, waiting no longer than
+    // Tiempos::paradaMs for that.
+    void enviar(const Modem &modem, const QString &numero, const QString &texto,
+                const ParadaModem *parada = nullptr) const;
 
     // The state shown for ModemManager's modem state (MMModemState), the reason of a failed
     // state (MMModemStateFailedReason) and the SIM's path ("/" for none; empty when unknown).

@@ -40,6 +40,8 @@ RutaModem::Entrega RutaModem::fallo(const ErrorModem &error)
     if (error.tipo() == ErrorModem::Tipo::Rechazado)
         return {Resultado::Rechazado, error.text()};
     m_abierta = false;
+    if (error.tipo() == ErrorModem::Tipo::Detenido)
+        return {Resultado::Detenido, QString()};
     return {Resultado::Fallo, error.text()};
 }
 
@@ -48,7 +50,7 @@ RutaModem::Entrega RutaModem::abrir()
     const QPointer<RutaModem> viva(this);
     emit estado(kConectando);
     try {
-        Modem modem = m_cliente.elegir(m_ajustes.modem);
+        Modem modem = m_cliente.elegir(m_ajustes.modem, &m_parada);
         if (!viva)
             return {Resultado::Fallo, kNoAbierta};
         m_modem = std::move(modem);
@@ -63,6 +65,10 @@ RutaModem::Entrega RutaModem::abrir()
 
 RutaModem::Entrega RutaModem::entregar(const QString &numero, const QString &texto)
 {
+    if (m_parada.detenida()) {
+        m_abierta = false;
+        return {Resultado::Detenido, QString()};
+    }
     if (!m_abierta)
         return {Resultado::Fallo, kNoAbierta};
     if (!operadores::soloCifras(numero))
@@ -70,7 +76,7 @@ RutaModem::Entrega RutaModem::entregar(const QString &numero, const QString &tex
     const QPointer<RutaModem> viva(this);
     emit estado(kEnviando);
     try {
-        m_cliente.enviar(m_modem, numeroCompleto(m_ajustes.prefijo, numero), texto);
+        m_cliente.enviar(m_modem, numeroCompleto(m_ajustes.prefijo, numero), texto, &m_parada);
     } catch (const ErrorModem &error) {
         if (!viva)
             return {Resultado::Fallo, error.text()};

@@ -28,6 +28,7 @@ public:
         Entregado, // the network has the message
         Rechazado, // this message was refused; the route takes the next one
         Fallo,     // the route cannot go on: nothing more is sent through it
+        Detenido,  // stopped by the user: not taken, the route closed, nothing to tell
     };
     struct Entrega {
         Resultado resultado = Resultado::Entregado;
@@ -45,6 +46,9 @@ public:
     Entrega entregar(const QString &numero, const QString &texto);
     void cerrar();
     bool abierta() const { return m_abierta; }
+    // Ends at once what the route is waiting for, and whatever it is asked to do afterwards:
+    // the message in hand, and any later one, comes back Detenido.
+    void detener() { m_parada.detener(); }
 
     // The number the modem is given: the prefix and the digits.
     static QString numeroCompleto(const QString &prefijo, const QString &numero);
@@ -64,6 +68,7 @@ private:
     archivo_modem::Ajustes m_ajustes;
     Modem m_modem;
     bool m_abierta = false;
+    ParadaModem m_parada;
 };
 
 } // namespace pulsara

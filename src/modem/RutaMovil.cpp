@@ -16,7 +16,7 @@ RutaMovil::RutaMovil(const ClienteModem &cliente, archivo_modem::Ajustes ajustes
 void RutaMovil::abrir()
 {
     const RutaModem::Entrega entrega = m_modem.abrir();
-    if (!entrega.ok())
+    if (!entrega.ok() && !entrega.texto.isEmpty())
         m_avisos.aviso(entrega.texto);
 }
 
@@ -28,7 +28,7 @@ Entrega RutaMovil::entregar(const TMensaje &mensaje)
     const RutaModem::Entrega entrega = m_modem.entregar(*numero, mensaje.mensaje);
     if (entrega.ok())
         return {true, {}};
-    if (!m_modem.abierta())
+    if (!m_modem.abierta() && !entrega.texto.isEmpty())
         m_corte = entrega.texto;
     return {false, entrega.texto};
 }

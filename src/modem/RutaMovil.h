@@ -13,7 +13,8 @@ class AvisosEnvio;
 // gets the prefix of "modem.ini" and the digits. What the modem is doing shows in panel 0; a
 // modem that cannot be reached is told in a notice and leaves the route closed; a message the
 // modem refused comes back with the modem's reason, the route still open; a modem or service
-// that went away closes the route, so a batch stops there.
+// that went away closes the route, so a batch stops there. Stopped, the route closes without
+// a word: the message in hand counts as not taken.
 class RutaMovil : public Ruta
 {
 public:
@@ -23,6 +24,7 @@ public:
     bool abierta() const override { return m_modem.abierta(); }
     Entrega entregar(const TMensaje &mensaje) override;
     void cerrar() override { m_modem.cerrar(); }
+    void detener() override { m_modem.detener(); }
     // Why the modem went, as it said.
     QString textoCorte() const override { return m_corte + QLatin1Char('.'); }
 

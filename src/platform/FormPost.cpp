@@ -8,6 +8,7 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QScopeGuard>
 #include <QTimer>
 #include <algorithm>
 #include <cstring>
@@ -63,8 +64,10 @@ private:
 };
 
 QByteArray postNow(const QUrl &url, const QByteArray &body, const QString &contentType,
-                   int timeoutMs)
+                   int timeoutMs, PostAbort *abort)
 {
+    if (abort && abort->aborted())
+        throw Error(http::kAborted);
     QNetworkAccessManager manager;
     manager.setProxy(QNetworkProxy::NoProxy);
     QNetworkRequest request(url);
@@ -102,6 +105,16 @@ QByteArray postNow(const QUrl &url, const QByteArray &body, const QString &conte
     QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, take);
     QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, take);
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    bool aborted = false;
+    if (abort)
+        abort->setOnAbort([&] {
+            aborted = true;
+            loop.quit();
+        });
+    const auto forget = qScopeGuard([abort] {
+        if (abort)
+            abort->setOnAbort({});
+    });
     if (!reply->isFinished()) {
         timer.start(std::max(1, timeoutMs));
         loop.exec();
@@ -110,7 +123,7 @@ QByteArray postNow(const QUrl &url, const QByteArray &body, const QString &conte
         reply->abort();
         if (answered)
             return answer;
-        throw Error(timedOut ? http::kTimeout : http::kNoAnswer);
+        throw Error(aborted ? http::kAborted : timedOut ? http::kTimeout : http::kNoAnswer);
     }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!isHttpAnswer(reply->error()) || !status.isValid()) {
@@ -126,9 +139,9 @@ QByteArray postNow(const QUrl &url, const QByteArray &body, const QString &conte
 } // namespace
 
 bool postForm(const QUrl &url, const QByteArray &body, const QString &contentType, int timeoutMs,
-              QByteArray &answer, QString &error)
+              PostAbort *abort, QByteArray &answer, QString &error)
 {
-    return carriedOut([&] { answer = postNow(url, body, contentType, timeoutMs); }, error);
+    return carriedOut([&] { answer = postNow(url, body, contentType, timeoutMs, abort); }, error);
 }
 
 } // namespace pulsara::network

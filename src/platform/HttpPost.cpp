@@ -30,11 +30,11 @@ void appendEncoded(QByteArray &out, const QByteArray &bytes)
 } // namespace
 
 QByteArray postForm(const QUrl &url, const QByteArray &body, const QString &contentType,
-                    int timeoutMs)
+                    int timeoutMs, PostAbort *abort)
 {
     QByteArray answer;
     QString error;
-    if (!network::module().postForm(url, body, contentType, timeoutMs, answer, error))
+    if (!network::module().postForm(url, body, contentType, timeoutMs, abort, answer, error))
         throw Error(error);
     return answer;
 }

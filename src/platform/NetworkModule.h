@@ -8,6 +8,11 @@
 #include <QString>
 #include <QUrl>
 
+namespace pulsara
+{
+class PostAbort;
+}
+
 // The network library: what speaks to the mail and web servers, with Qt's network and TLS
 // code under it. It is a module of its own, opened the first time a message goes out, so the
 // program's start does not wait for those libraries to load. Only the types below pass
@@ -20,7 +25,7 @@ inline constexpr char kFileName[] = "pulsara-red.so";
 // The name of the one function the module exports, and the version of what it returns; a
 // module of another version is not used.
 inline constexpr char kEntryName[] = "pulsara_network_module";
-inline constexpr int kInterfaceVersion = 1;
+inline constexpr int kInterfaceVersion = 2;
 
 struct SmtpTimeouts {
     int connectMs = 30000; // host lookup and the TCP connection, each
@@ -95,7 +100,7 @@ struct Module {
     SmtpConnection *(*newSmtpConnection)(SmtpEvents *events);
     // See pulsara::postForm; false with the error's text when no answer could be had.
     bool (*postForm)(const QUrl &url, const QByteArray &body, const QString &contentType,
-                     int timeoutMs, QByteArray &answer, QString &error);
+                     int timeoutMs, PostAbort *abort, QByteArray &answer, QString &error);
 };
 
 // The module, opened on the first call. Throws pulsara::Error with a text for the user when

@@ -8,7 +8,7 @@ namespace pulsara::network
 // Made in SmtpConnection.cpp and FormPost.cpp.
 SmtpConnection *newSmtpConnection(SmtpEvents *events);
 bool postForm(const QUrl &url, const QByteArray &body, const QString &contentType, int timeoutMs,
-              QByteArray &answer, QString &error);
+              PostAbort *abort, QByteArray &answer, QString &error);
 
 } // namespace pulsara::network
 

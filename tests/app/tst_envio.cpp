@@ -7,6 +7,7 @@
 #include "platform/TextEdits.h"
 #include "shell/TrayIcon.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -51,6 +52,8 @@ private slots:
     void webLongitud_data();
     void webLongitud();
     void webSinServidor();
+    void webDetenido_data();
+    void webDetenido();
 
 private:
     // The program with its mail going to the port given, and its web form to the address
@@ -573,6 +576,51 @@ void TstEnvio::webSinServidor()
     enviar();
     QCOMPARE(cajas.seen.size(), 1);
     QCOMPARE(cajas.seen[0].text, QStringLiteral("No puedo enviar el mensaje"));
+}
+
+void TstEnvio::webDetenido_data()
+{
+    QTest::addColumn<QString>("como");
+    QTest::newRow("the Mensaje menu") << QStringLiteral("MDetener");
+    QTest::newRow("Esc in the window") << QStringLiteral("Esc");
+    QTest::newRow("a quit, asked nothing: no connection is open") << QStringLiteral("salir");
+}
+
+// A gateway that takes the form and never answers: the stop ends the post at once, without
+// the failure notice, and a quit ends the program.
+void TstEnvio::webDetenido()
+{
+    QFETCH(QString, como);
+    test::ScriptedServer pasarela;
+    QVERIFY2(pasarela.start({}), qPrintable(pasarela.errorText()));
+    arrancar(test::unusedPort(),
+             QUrl(QStringLiteral("http://127.0.0.1:%1/sms-cgi/sendsms.pl").arg(pasarela.port())));
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    componer(QStringLiteral("AmenaPolis"), QStringLiteral("650123456"), QStringLiteral("hola"));
+    auto *detener = w->findChild<QAction *>(QStringLiteral("MDetener"));
+    test::BoxAnswerer cajas;
+    bool activa = false;
+    test::whenTrue(
+        w, [&] { return pasarela.wire().contains("msg=hola"); },
+        [&] {
+            activa = detener->isEnabled();
+            if (como == QLatin1String("Esc"))
+                QTest::keyClick(w->findChild<MemoEdit *>(QStringLiteral("Memo1")), Qt::Key_Escape);
+            else if (como == QLatin1String("salir"))
+                w->close();
+            else
+                detener->trigger();
+        });
+    enviar();
+    QVERIFY(activa);
+    QVERIFY(cajas.seen.isEmpty());
+    QCOMPARE(pasarela.sessionCount(), 1);
+    QVERIFY(!detener->isEnabled());
+    if (como == QLatin1String("salir"))
+        QTRY_VERIFY(!w->isVisible());
+    else
+        QCOMPARE(w->panel(0), QStringLiteral("Envío detenido: mensaje no enviado"));
 }
 
 QTEST_MAIN(TstEnvio)

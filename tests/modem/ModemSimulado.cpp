@@ -44,12 +44,14 @@ QJsonObject modem(const QString &fabricante, const QString &modelo, const QStrin
             {QStringLiteral("estado"), estado}};
 }
 
-ModemManagerSimulado::ModemManagerSimulado(const QJsonArray &modems, const QStringList &envios)
+ModemManagerSimulado::ModemManagerSimulado(const QJsonArray &modems, const QStringList &envios,
+                                           int crearMs)
 {
     const QJsonObject parametros{
         {QStringLiteral("registro"), m_dir.filePath(QStringLiteral("registro"))},
         {QStringLiteral("modems"), modems},
-        {QStringLiteral("envios"), QJsonArray::fromStringList(envios)}};
+        {QStringLiteral("envios"), QJsonArray::fromStringList(envios)},
+        {QStringLiteral("crear_ms"), crearMs}};
     m_proceso.setProcessChannelMode(QProcess::MergedChannels);
     // Debian's own python3, which has Debian's python3-dbusmock.
     m_proceso.start(QStringLiteral("/usr/bin/python3"),
@@ -98,6 +100,28 @@ QList<QJsonObject> ModemManagerSimulado::registro() const
                 entradas.append(o);
         }
     return entradas;
+}
+
+namespace
+{
+QStringList rutas(const QList<QJsonObject> &registro, const QString &clave)
+{
+    QStringList r;
+    for (const QJsonObject &o : registro)
+        if (o.contains(clave))
+            r.append(o[clave].toString());
+    return r;
+}
+} // namespace
+
+QStringList ModemManagerSimulado::enviados() const
+{
+    return rutas(registro(), QStringLiteral("enviar"));
+}
+
+QStringList ModemManagerSimulado::borrados() const
+{
+    return rutas(registro(), QStringLiteral("borrar"));
 }
 
 QList<QJsonObject> ModemManagerSimulado::creados() const

@@ -32,12 +32,13 @@ private:
 QJsonObject modem(const QString &fabricante, const QString &modelo, const QString &operador,
                   int senal, int estado = 8);
 
-// The stand-in service, running while the object lives, with the given modems and what each
-// Send does.
+// The stand-in service, running while the object lives, with the given modems, what each
+// Send does and how long each Create takes to answer.
 class ModemManagerSimulado
 {
 public:
-    explicit ModemManagerSimulado(const QJsonArray &modems, const QStringList &envios = {});
+    explicit ModemManagerSimulado(const QJsonArray &modems, const QStringList &envios = {},
+                                  int crearMs = 0);
     ~ModemManagerSimulado();
     ModemManagerSimulado(const ModemManagerSimulado &) = delete;
     ModemManagerSimulado &operator=(const ModemManagerSimulado &) = delete;
@@ -49,6 +50,9 @@ public:
     // {"enviar", "como"} and {"borrar"} entries.
     QList<QJsonObject> registro() const;
     QList<QJsonObject> creados() const; // the Create entries alone
+    // The paths of the messages handed to Send, and of those deleted, in order.
+    QStringList enviados() const;
+    QStringList borrados() const;
 
 private:
     QTemporaryDir m_dir;

@@ -15,11 +15,14 @@ Parameters (JSON):
               "vuelve"          the state goes to sending, then back to stored;
               "desaparece"      the modem leaves the bus while sending;
               "calla"           the state stays at sending;
-              "muere"           the whole service ends while sending.
+              "muere"           the whole service ends while sending;
+  "crear_ms": how long each Create takes before it answers (the whole service waits with
+              it); nothing when absent.
 '''
 
 import json
 import os
+import time
 
 import dbus
 import dbusmock
@@ -48,6 +51,7 @@ PASO_MS = 50
 def load(mock, parameters):
     registro = parameters['registro']
     envios = list(parameters.get('envios', [])) or ['enviado']
+    crear_ms = parameters.get('crear_ms', 0)
     estado = {'sms': 0, 'envios': 0}
 
     def anotar(entrada):
@@ -94,6 +98,8 @@ def load(mock, parameters):
         }, [])
         dbusmock.get_object(sms).AddMethod(
             SMS, 'Send', '', '', lambda self: hacer_envio(modem_obj.path, sms))
+        if crear_ms:
+            time.sleep(crear_ms / 1000)
         return dbus.ObjectPath(sms)
 
     def borrar(modem_obj, sms):

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 #include <memory>
 
 using namespace pulsara;
@@ -67,6 +68,10 @@ private slots:
     void fallos();
     void loteMezclado();
     void desapareceEnMitadDelLote();
+    void detener_data();
+    void detener();
+    void salirDuranteElEnvio_data();
+    void salirDuranteElEnvio();
     void contador_data();
     void contador();
 
@@ -86,6 +91,11 @@ private:
     QStringList registrados() const;
     QStringList almacen() const;
     QStringList creados(const ModemManagerSimulado &mm) const;
+    // Sends one message to a number, or the store of three numbers, through a modem that
+    // never says "sent", and runs the action once the modem has been handed the message.
+    // The store's bytes before the send go to `antes`.
+    void enviarSinFin(ModemManagerSimulado &mm, bool lote, const std::function<void()> &accion,
+                      QByteArray &antes);
 
     std::unique_ptr<test::BusPrivado> m_bus;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -399,6 +409,115 @@ void TstPrincipalModem::desapareceEnMitadDelLote()
     QVERIFY2(cajas.seen[0].text.startsWith(ClienteModem::kDesaparecido + QStringLiteral(". ")),
              qPrintable(cajas.seen[0].text));
     QVERIFY(cajas.seen[0].text.contains(QStringLiteral("Mensajes no enviados: 2.")));
+}
+
+void TstPrincipalModem::enviarSinFin(ModemManagerSimulado &mm, bool lote,
+                                     const std::function<void()> &accion, QByteArray &antes)
+{
+    test::writeFile(m_dir->filePath(archivo_modem::kFichero), kModemIni);
+    if (lote)
+        almacenar(
+            {mensaje(QStringLiteral("600111111@correo.movistar.net"), QStringLiteral("uno")),
+             mensaje(QStringLiteral("a600222222@airtelmail.es"), QStringLiteral("dos")),
+             mensaje(QStringLiteral("600333333@correo.movistar.net"), QStringLiteral("tres"))});
+    antes = test::readFile(m_dir->filePath(almacen::kFichero));
+    arrancar();
+    // Nothing but a stop ends the wait for the modem before this.
+    ClienteModem::Tiempos t;
+    t.envioMs = 20000;
+    m_p->modulos.modem = ClienteModem(t);
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    test::whenTrue(
+        w, [&mm] { return !mm.enviados().isEmpty(); }, accion);
+    if (lote) {
+        enviarAlmacenados();
+    } else {
+        componer(QStringLiteral("MoviStar"), QStringLiteral("600123456"), QStringLiteral("hola"));
+        enviar();
+    }
+}
+
+void TstPrincipalModem::detener_data()
+{
+    QTest::addColumn<QString>("como");
+    QTest::addColumn<bool>("lote");
+    QTest::newRow("one message, the Mensaje menu") << QStringLiteral("MDetener") << false;
+    QTest::newRow("one message, Esc") << QStringLiteral("Esc") << false;
+    QTest::newRow("the store, the tray menu") << QStringLiteral("EDetener") << true;
+    QTest::newRow("the store, Esc") << QStringLiteral("Esc") << true;
+}
+
+// "Detener el envío" while the modem says nothing: the send ends at once, the message leaves
+// the modem, nothing is logged, and what did not go stays stored as it was.
+void TstPrincipalModem::detener()
+{
+    QFETCH(QString, como);
+    QFETCH(bool, lote);
+    ModemManagerSimulado mm(unModem(), {QStringLiteral("calla")});
+    QVERIFY(mm.listo());
+    test::BoxAnswerer cajas;
+    bool activas = false;
+    QByteArray antes;
+    enviarSinFin(
+        mm, lote,
+        [&] {
+            activas = w->findChild<QAction *>(QStringLiteral("MDetener"))->isEnabled() &&
+                      w->findChild<QAction *>(QStringLiteral("EDetener"))->isEnabled();
+            if (como == QLatin1String("Esc"))
+                QTest::keyClick(w->findChild<MemoEdit *>(QStringLiteral("Memo1")), Qt::Key_Escape);
+            else
+                w->findChild<QAction *>(como)->trigger();
+        },
+        antes);
+    QVERIFY(activas);
+    QCOMPARE(mm.enviados().size(), 1);
+    QCOMPARE(mm.creados().size(), 1);
+    QTRY_COMPARE(mm.borrados(), mm.enviados());
+    QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("mensajes.log"))));
+    QVERIFY(!w->findChild<QAction *>(QStringLiteral("MDetener"))->isEnabled());
+    QVERIFY(!w->findChild<QAction *>(QStringLiteral("EDetener"))->isEnabled());
+    QCOMPARE(test::readFile(m_dir->filePath(almacen::kFichero)), antes);
+    if (lote) {
+        QCOMPARE(w->almacenados, 3);
+        QCOMPARE(cajas.seen.size(), 1);
+        QVERIFY2(cajas.seen[0].text.startsWith(
+                     QStringLiteral("Has detenido el envío de los mensajes almacenados. Mensajes "
+                                    "no enviados: 3.")),
+                 qPrintable(cajas.seen[0].text));
+        QCOMPARE(w->panel(0), QStringLiteral("Envío detenido"));
+    } else {
+        // No word of the modem's: the user knows he stopped it.
+        QVERIFY(cajas.seen.isEmpty());
+        QCOMPARE(w->panel(0), QStringLiteral("Envío detenido: mensaje no enviado"));
+    }
+}
+
+void TstPrincipalModem::salirDuranteElEnvio_data()
+{
+    QTest::addColumn<bool>("lote");
+    QTest::newRow("one message") << false;
+    QTest::newRow("the store") << true;
+}
+
+// A quit confirmed while the modem says nothing ends the program, keeping the store whole.
+void TstPrincipalModem::salirDuranteElEnvio()
+{
+    QFETCH(bool, lote);
+    ModemManagerSimulado mm(unModem(), {QStringLiteral("calla")});
+    QVERIFY(mm.listo());
+    test::BoxAnswerer cajas(QMessageBox::Yes);
+    QByteArray antes;
+    enviarSinFin(
+        mm, lote, [this] { w->close(); }, antes);
+    QCOMPARE(cajas.seen.size(), 1);
+    QCOMPARE(cajas.seen[0].text,
+             QStringLiteral("Estoy enviando mensajes, ¿De verdad quieres Salir del Programa?"));
+    QVERIFY(w->estado().saliendo);
+    QTRY_VERIFY(!w->isVisible());
+    QTRY_COMPARE(mm.borrados(), mm.enviados());
+    QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("mensajes.log"))));
+    QCOMPARE(test::readFile(m_dir->filePath(almacen::kFichero)), antes);
 }
 
 // The counter tells how many SMS the modem sends a text in; otherwise it is as ever.

@@ -1,3 +1,4 @@
+#include "CoreTestSupport.h"
 #include "ModemSimulado.h"
 
 #include "modem/ClienteModem.h"
@@ -54,6 +55,8 @@ private slots:
     void fallosAlAbrir();
     void fallosAlEnviar_data();
     void fallosAlEnviar();
+    void detener_data();
+    void detener();
 
 private:
     std::unique_ptr<test::BusPrivado> m_bus;
@@ -288,6 +291,53 @@ void TstRutaModem::fallosAlEnviar()
     QCOMPARE(e.texto, texto);
     QCOMPARE(int(e.resultado), resultado);
     QCOMPARE(estados.last().at(0).toString(), RutaModem::kEnviando);
+    QCOMPARE(mm.creados().size(), 1);
+}
+
+void TstRutaModem::detener_data()
+{
+    QTest::addColumn<int>("crearMs");
+    QTest::addColumn<bool>("alCrear"); // stopped while the message is created, else sent
+    QTest::newRow("while the modem sends: it leaves the modem") << 0 << false;
+    QTest::newRow("while ModemManager creates it: deleted once it is there") << 1000 << true;
+}
+
+// A modem that never says "sent": the stop ends the send at once, with nothing to tell, and
+// the message does not stay in the modem.
+void TstRutaModem::detener()
+{
+    QFETCH(int, crearMs);
+    QFETCH(bool, alCrear);
+    ModemManagerSimulado mm(unModemListo(), {QStringLiteral("calla")}, crearMs);
+    QVERIFY(mm.listo());
+    // Only the stop can end the wait for the modem before this.
+    ClienteModem::Tiempos t = tiemposDePrueba();
+    t.envioMs = 60000;
+    const ClienteModem cliente(t);
+    RutaModem ruta(cliente, usarModem());
+    QVERIFY(ruta.abrir().ok());
+    bool detenida = false;
+    test::whenTrue(
+        &ruta, [&] { return alCrear ? !mm.creados().isEmpty() : !mm.enviados().isEmpty(); },
+        [&] {
+            detenida = true;
+            ruta.detener();
+        });
+    const RutaModem::Entrega e = ruta.entregar(QStringLiteral("600111222"), QStringLiteral("hola"));
+    QVERIFY(detenida);
+    QCOMPARE(int(e.resultado), int(RutaModem::Resultado::Detenido));
+    QCOMPARE(e.texto, QString());
+    QVERIFY(!ruta.abierta());
+    QCOMPARE(mm.enviados().size(), alCrear ? 0 : 1);
+    QCOMPARE(mm.creados().size(), 1);
+    const QString sms = mm.creados().constFirst()[QStringLiteral("crear")].toString();
+    QTRY_COMPARE(mm.borrados(), QStringList{sms});
+
+    // Stopped for good: nothing more reaches the modem.
+    QCOMPARE(int(ruta.entregar(QStringLiteral("600111333"), QStringLiteral("otro")).resultado),
+             int(RutaModem::Resultado::Detenido));
+    QCOMPARE(int(ruta.abrir().resultado), int(RutaModem::Resultado::Detenido));
+    QVERIFY(!ruta.abierta());
     QCOMPARE(mm.creados().size(), 1);
 }
 

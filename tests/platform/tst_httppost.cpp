@@ -38,6 +38,8 @@ private slots:
     void eventsFlowWhileWaiting();
     void unendingAnswer_data();
     void unendingAnswer();
+    void stopped_data();
+    void stopped();
     void formUrlEncode_data();
     void formUrlEncode();
 };
@@ -172,6 +174,36 @@ void TstHttpPost::unendingAnswer()
 #endif
     QVERIFY(answer.size() <= 4096);
     QVERIFY(answer == QByteArray(answer.size(), 'x'));
+}
+
+void TstHttpPost::stopped_data()
+{
+    QTest::addColumn<bool>("waiting"); // stopped while the post waits, else before it starts
+    QTest::newRow("while the gateway says nothing: ends at once") << true;
+    QTest::newRow("before the post: nothing sent") << false;
+}
+
+// A gateway that takes the form and never answers: only the stop ends the post before its
+// time-out, and it says so.
+void TstHttpPost::stopped()
+{
+    QFETCH(bool, waiting);
+    test::ScriptedServer silent;
+    QVERIFY2(silent.start({}), qPrintable(silent.errorText()));
+    PostAbort abort;
+    if (waiting)
+        test::whenTrue(
+            this, [&] { return silent.wire().contains("number=1&msg=x"); }, [&] { abort.abort(); });
+    else
+        abort.abort();
+    QCOMPARE(errorOf([&] {
+                 postForm(gatewayUrl(silent.port()), "number=1&msg=x", kFormType, 60000, &abort);
+             }),
+             http::kAborted);
+    QVERIFY(abort.aborted());
+    QCOMPARE(silent.sessionCount(), waiting ? 1 : 0);
+    // The handle forgets the post that went: a later stop touches nothing.
+    abort.abort();
 }
 
 void TstHttpPost::formUrlEncode_data()

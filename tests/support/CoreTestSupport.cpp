@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -18,6 +19,20 @@ void prepareCoreApplication(double timingScale)
 {
     QStandardPaths::setTestModeEnabled(true);
     timing::setScale(timingScale);
+}
+
+void whenTrue(QObject *context, std::function<bool()> condition, std::function<void()> action)
+{
+    auto *timer = new QTimer(context);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, context, [timer, condition, action] {
+        if (!condition())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        action();
+    });
+    timer->start();
 }
 
 void writeFile(const QString &path, const QByteArray &data)

@@ -3,8 +3,10 @@
 #include "platform/Error.h"
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 
 // What tests of the code without windows share; it links no widget.
 namespace pulsara::test
@@ -27,6 +29,10 @@ template <typename Call> QString errorOf(Call call)
     }
     return kNoError;
 }
+
+// Runs the action once, as soon as the condition holds, looked at every few milliseconds
+// while an event loop runs (a send's wait, say); nothing once the context has gone.
+void whenTrue(QObject *context, std::function<bool()> condition, std::function<void()> action);
 
 // Writes bytes to a file, creating folders as needed.
 void writeFile(const QString &path, const QByteArray &data);
