@@ -109,12 +109,21 @@ Fuente porPiezas(qint64 size, const Contenido &contenido)
 {
     return {size, [size, &contenido](int fd) {
                 static constexpr qint64 kPiece = 256 * 1024;
+                // The disk starts on what is written while the rest is still being made,
+                // so the flush at the end has little left to wait for.
+                static constexpr qint64 kTanda = 8 * 1024 * 1024;
                 std::vector<char> piece(size_t(qMin(size, kPiece)));
+                qint64 enviado = 0;
                 for (qint64 from = 0; from < size; from += kPiece) {
                     const qint64 n = qMin(size - from, kPiece);
                     std::memset(piece.data(), 0, size_t(n));
                     contenido(piece.data(), from, n);
                     writeAll(fd, piece.data(), n);
+                    if (from + n - enviado >= kTanda) {
+                        ::sync_file_range(fd, off_t(enviado), off_t(from + n - enviado),
+                                          SYNC_FILE_RANGE_WRITE);
+                        enviado = from + n;
+                    }
                 }
             }};
 }
