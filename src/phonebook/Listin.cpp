@@ -6,8 +6,6 @@
 #include "platform/Files.h"
 #include "platform/Registros.h"
 
-#include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <cstring>
@@ -466,11 +464,10 @@ void Listin::salvar(const QString &ruta)
     }
     // The records are made a piece at a time, both for the comparison with the file and
     // for the writing, most of them from the records of the file loaded: a large list needs
-    // no copy of the file in memory. Where the file can only be rewritten where it lies (a
-    // folder the user may not write) the records of the file would be read after they were
-    // written over, so they are all made first.
-    const QByteArray carpeta = QFile::encodeName(QFileInfo(ruta).absolutePath());
-    if (m_fichero && ::access(carpeta.constData(), W_OK) != 0) {
+    // no copy of the file in memory. Where the file can only be rewritten where it lies (it
+    // really lies, past any link, in a folder the user may not write) the records of the
+    // file would be read after they were written over, so they are all made first.
+    if (m_fichero && replacesInPlace(ruta)) {
         replaceFile(ruta, registros());
     } else {
         constexpr qint64 R = listin::kTamRegistro;

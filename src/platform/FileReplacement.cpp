@@ -82,6 +82,13 @@ bool holdsExactly(const QByteArray &path, qint64 size, qint64 contentSize,
     return equal;
 }
 
+// The folder part of a path.
+QByteArray folderOf(const QByteArray &path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash > 0 ? path.left(slash) : slash == 0 ? QByteArray("/") : QByteArray(".");
+}
+
 QByteArray temporaryName(const QByteArray &folder, const QByteArray &name)
 {
     static constexpr char chars[] =
@@ -262,9 +269,8 @@ Destino destino(const QString &target)
 void replaceAt(const Destino &d, const Fuente &fuente)
 {
     const QByteArray &path = d.path;
-    const qsizetype slash = path.lastIndexOf('/');
-    const QByteArray folder = slash > 0 ? path.left(slash) : slash == 0 ? "/" : ".";
-    const QByteArray name = path.mid(slash + 1);
+    const QByteArray folder = folderOf(path);
+    const QByteArray name = path.mid(path.lastIndexOf('/') + 1);
 
     QByteArray tmp = writeAnonymous(folder, name, fuente, d.mode);
     if (tmp.isEmpty())
@@ -314,6 +320,13 @@ void replaceFile(const QString &target, qint64 size, const Contenido &contenido,
             return;
     }
     replaceAt(d, porPiezas(size, contenido));
+}
+
+bool replacesInPlace(const QString &target)
+{
+    // As the process acts now (its effective user), which is what the writing will meet.
+    return ::faccessat(AT_FDCWD, folderOf(followLinks(native(target))).constData(), W_OK | X_OK,
+                       AT_EACCESS) != 0;
 }
 
 void removeLeftoverTemporaries(const QString &folder, const QStringList &names)

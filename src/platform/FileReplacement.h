@@ -30,6 +30,10 @@ using Contenido = std::function<void(char *out, qint64 from, qint64 length)>;
 // made once, for the writing.
 void replaceFile(const QString &path, qint64 size, const Contenido &contenido,
                  bool comparar = true);
+// Whether replaceFile would rewrite the file where it lies: the folder the file really lies
+// in, past any symbolic link, is one the user may not write. Content made from the old file's
+// own bytes must then be made whole before the writing starts.
+bool replacesInPlace(const QString &path);
 // Removes what an interrupted replaceFile of the named files may have left in the folder:
 // the temporary files of its own naming (".name.XXXXXX").
 void removeLeftoverTemporaries(const QString &folder, const QStringList &names);

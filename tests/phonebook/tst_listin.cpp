@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -84,6 +85,7 @@ private slots:
     void salvarEnUnaCarpetaFalla();
     void salvarFallidoConservaElFichero();
     void ficheroProtegido();
+    void enlaceACarpetaProtegida();
     void ficheroIlegibleNoSeGraba();
     void vaciarSinHaberCargado();
     void idaYVuelta_data();
@@ -481,6 +483,44 @@ void TstListin::ficheroProtegido()
     // same, so the entries that could not be read are not lost.
     l.salvar(ruta());
     QCOMPARE(test::readFile(ruta()), datos);
+}
+
+void TstListin::enlaceACarpetaProtegida()
+{
+    // "nombres.txt" is a link to a file in a folder the user may not write, while the
+    // link's own folder is his: the file is rewritten where it really lies, and entries
+    // added at the head move every record further than a piece of the writing, so each must
+    // be read before it is written over.
+    const QString carpeta = m_dir->filePath(QStringLiteral("protegida"));
+    const QString real = carpeta + QStringLiteral("/nombres.txt");
+    QByteArray datos;
+    for (int i = 1; i <= 2000; ++i)
+        datos += reg("Nombre " + QByteArray::number(i), QByteArray::number(600000000 + i), "");
+    test::writeFile(real, datos);
+    QVERIFY(QFile::link(real, ruta()));
+    QCOMPARE(::chmod(QFile::encodeName(real).constData(), 0666), 0);
+    QCOMPARE(::chmod(QFile::encodeName(carpeta).constData(), 0555), 0);
+    QCOMPARE(::chmod(QFile::encodeName(m_dir->path()).constData(), 0777), 0);
+    const auto abrir = qScopeGuard(
+        [&] { ::chmod(QFile::encodeName(carpeta).constData(), 0755); });
+    QByteArray esperado;
+    {
+        const test::ComoUsuario usuario;
+        Listin l;
+        l.cargar(ruta());
+        for (int i = 1; i <= 2000; ++i)
+            l.insertar_entrada(TEntrada{QStringLiteral("Aaron %1").arg(i, 4, 10, QLatin1Char('0')),
+                                        QStringLiteral("611111111"), QStringLiteral("MoviStar")});
+        l.salvar(ruta());
+        esperado = l.registros();
+    }
+    QVERIFY(QFileInfo(ruta()).isSymLink());
+    QByteArray nuevas;
+    for (int i = 1; i <= 2000; ++i)
+        nuevas += reg("Aaron " + QByteArray::number(i).rightJustified(4, '0'), "611111111",
+                      "MoviStar");
+    QCOMPARE(esperado, nuevas + datos);
+    QCOMPARE(test::readFile(real), esperado);
 }
 
 void TstListin::ficheroIlegibleNoSeGraba()

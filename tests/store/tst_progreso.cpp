@@ -100,26 +100,6 @@ QStringList textos(const QByteArray &bytes)
     return t;
 }
 
-// While it lives the process acts as an ordinary user, for whom file permissions hold
-// (root ignores them). Nothing to do for a process that is no root.
-class ComoUsuario
-{
-public:
-    ComoUsuario() : m_root(::geteuid() == 0)
-    {
-        if (m_root && ::seteuid(65534) != 0)
-            qFatal("cannot act as nobody");
-    }
-    ~ComoUsuario()
-    {
-        if (m_root && ::seteuid(0) != 0)
-            qFatal("cannot come back to root");
-    }
-
-private:
-    bool m_root;
-};
-
 qint64 picoMemoria()
 {
     rusage uso{};
@@ -356,7 +336,7 @@ void TstProgreso::almacenQueNoSePuedeRecortar()
     Conexion c;
     QString error;
     {
-        const ComoUsuario usuario;
+        const test::ComoUsuario usuario;
         EnvioAlmacenados envio(ruta(), temporal());
         error = test::errorOf([&] { envio.enviar(c.pasos()); });
     }
@@ -383,7 +363,7 @@ void TstProgreso::carpetaDeSoloLectura()
     c.muerteAlEnviar = 3;
     Conexion otra;
     {
-        const ComoUsuario usuario;
+        const test::ComoUsuario usuario;
         {
             EnvioAlmacenados envio(ruta(), temporal());
             try {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <functional>
+#include <unistd.h>
 
 // What tests of the code without windows share; it links no widget.
 namespace pulsara::test
@@ -33,6 +34,28 @@ template <typename Call> QString errorOf(Call call)
 // Runs the action once, as soon as the condition holds, looked at every few milliseconds
 // while an event loop runs (a send's wait, say); nothing once the context has gone.
 void whenTrue(QObject *context, std::function<bool()> condition, std::function<void()> action);
+
+// While it lives the process acts as an ordinary user ("nobody"), for whom file permissions
+// hold (root ignores them). Nothing to do for a process that is no root.
+class ComoUsuario
+{
+public:
+    ComoUsuario() : m_root(::geteuid() == 0)
+    {
+        if (m_root && ::seteuid(65534) != 0)
+            qFatal("cannot act as nobody");
+    }
+    ~ComoUsuario()
+    {
+        if (m_root && ::seteuid(0) != 0)
+            qFatal("cannot come back to root");
+    }
+    ComoUsuario(const ComoUsuario &) = delete;
+    ComoUsuario &operator=(const ComoUsuario &) = delete;
+
+private:
+    bool m_root;
+};
 
 // Writes bytes to a file, creating folders as needed.
 void writeFile(const QString &path, const QByteArray &data);
