@@ -176,6 +176,9 @@ public:
     // How long a quit confirmed during a send lets the message in hand finish before the
     // send is stopped.
     static constexpr int kGraciaSalidaMs = 1500;
+    // The answer to a send command while another send runs.
+    static inline const QString kEnvioEnCurso =
+        QStringLiteral("Ya hay un envío en curso: espera a que termine.");
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -241,8 +244,8 @@ private:
     void interruptorAlmacenar();
     // The route of the send that runs, for the stop command; nullptr when none runs.
     void ponerEnCurso(Ruta *ruta);
-    // Tells how a batch that stopped early ended: stopped by the user (no text) or cut, with
-    // the route's own words for it, how many messages stayed stored, and whether the one in
+    // Tells how a batch that stopped early ended: stopped by the user, or cut (`corte`, the
+    // route's own words for it), how many messages stayed stored, and whether the one in
     // flight may have arrived.
     void avisoCorte(const QString &corte, bool enVuelo, int quedan);
     // Writes "sms.ini"; throws pulsara::Error when that fails.

@@ -23,7 +23,6 @@ namespace
 {
 
 const QString kInformacion = QStringLiteral("Información del Programa.");
-const QString kEnvioEnCurso = QStringLiteral("Ya hay un envío en curso: espera a que termine.");
 
 } // namespace
 
@@ -125,7 +124,7 @@ void TVPrincipal::Boton3Click()
         // stays stored.
         almacenados = envio.terminar(false);
         if (!m_estado.saliendo)
-            avisoCorte(m_detenido ? QString() : via->textoCorte(), enVuelo, almacenados);
+            avisoCorte(via->textoCorte(), enVuelo, almacenados);
         avisar();
         return;
     }
@@ -144,7 +143,7 @@ void TVPrincipal::Boton3Click()
 
 void TVPrincipal::avisoCorte(const QString &corte, bool enVuelo, int quedan)
 {
-    const bool detenido = corte.isEmpty();
+    const bool detenido = m_detenido;
     QString texto =
         detenido ? QStringLiteral("Has detenido el envío de los mensajes almacenados.") : corte;
     texto += QStringLiteral(" Mensajes no enviados: %1.").arg(quedan);

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 
 namespace pulsara
 {
@@ -20,13 +21,6 @@ namespace
 {
 
 const QString kInformacion = QStringLiteral("Información del Programa");
-
-// Clears a flag when the scope ends, however it ends.
-struct Bandera {
-    explicit Bandera(bool &b) : ref(b) { ref = true; }
-    ~Bandera() { ref = false; }
-    bool &ref;
-};
 
 } // namespace
 
@@ -53,10 +47,10 @@ void TVPrincipal::Boton2Click()
     // The commands stay available during a send; a second one must not disturb the first,
     // which is still using the message in hand.
     if (m_enviando) {
-        boxes::notice(this, QStringLiteral("Ya hay un envío en curso: espera a que termine."));
+        boxes::notice(this, kEnvioEnCurso);
         return;
     }
-    const Bandera enviando(m_enviando);
+    const QScopedValueRollback<bool> enviando(m_enviando, true);
     if (m_estado.restantes < 0) {
         boxes::show(this, QStringLiteral("Al mensaje le sobran caracteres"), kInformacion,
                     QMessageBox::Information);

@@ -43,12 +43,12 @@ public:
         return QStringLiteral("Se ha cortado la conexión con el servidor de correo.");
     }
 
+private:
     void conectar();
     // Accepted when the server took the mail; refused with the failure's text.
     Entrega enviar_correo(const TMensaje &mensaje);
     void desconectar();
 
-private:
     // How conectar reaches the server, from "servidor.ini" and the password; false when the
     // send cannot go on (a damaged file, the password prompt cancelled), already told.
     bool ajustesConexion(SmtpClient::ConnectionSettings &conexion, quint16 &puerto);

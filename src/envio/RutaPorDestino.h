@@ -25,11 +25,12 @@ public:
     // Closes the routes that were opened; a failure of the mail route's close throws once
     // the phone route is closed too.
     void cerrar() override;
-    // Stops whichever of the two is handing a message over.
+    // The words of the route that went.
     QString textoCorte() const override
     {
         return m_cortada ? m_cortada->textoCorte() : Ruta::textoCorte();
     }
+    // Stops whichever of the two is handing a message over.
     void detener() override
     {
         m_telefono->detener();
