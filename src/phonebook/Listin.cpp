@@ -56,11 +56,6 @@ int largoDe(const char *campo)
     return std::min(int(uchar(campo[0])), TEntrada::kCapacidad);
 }
 
-QString leerCampo(const char *origen)
-{
-    return cp1252::decode(origen + 1, largoDe(origen));
-}
-
 // Names compared as unsigned Windows-1252 bytes, case-sensitive; when one name is the
 // start of the other, the shorter comes first. Negative, zero or positive.
 int compararBytes(const char *x, int nx, const char *y, int ny)
@@ -88,12 +83,6 @@ QByteArray codificar(const TEntrada &entrada)
     ponerCampo(registro.data() + kCampos[1], entrada.destino);
     ponerCampo(registro.data() + kCampos[2], entrada.compania);
     return registro;
-}
-
-TEntrada decodificar(const char *registro)
-{
-    return TEntrada{leerCampo(registro + kCampos[0]), leerCampo(registro + kCampos[1]),
-                    leerCampo(registro + kCampos[2])};
 }
 
 // ---------------------------------------------------------------- Bloque
@@ -218,11 +207,17 @@ Listin::Campos Listin::campos(int n) const
             texto += c.largo[i];
         }
     } else {
-        const char *r = m_fichero->registro(qint64(ref));
-        for (int i = 0; i < 3; ++i) {
-            c.texto[i] = r + kCampos[i] + 1;
-            c.largo[i] = largoDe(r + kCampos[i]);
-        }
+        c = camposDe(m_fichero->registro(qint64(ref)));
+    }
+    return c;
+}
+
+Listin::Campos Listin::camposDe(const char *registro)
+{
+    Campos c;
+    for (int i = 0; i < 3; ++i) {
+        c.texto[i] = registro + kCampos[i] + 1;
+        c.largo[i] = largoDe(registro + kCampos[i]);
     }
     return c;
 }
@@ -384,10 +379,10 @@ void Listin::cargar(const QString &ruta)
     } else {
         // A second file: its entries are copied in.
         for (qint64 i = 0; i < registros; ++i) {
-            const char *r = fichero->registro(i);
+            const Campos f = camposDe(fichero->registro(i));
             QByteArray c[3];
             for (int k = 0; k < 3; ++k)
-                c[k] = QByteArray(r + kCampos[k] + 1, largoDe(r + kCampos[k]));
+                c[k] = QByteArray(f.texto[k], f.largo[k]);
             colocar(cuenta() + 1, guardar(c));
         }
     }
@@ -417,26 +412,25 @@ bool Listin::mismasEntradas() const
             continue;
         std::memset(nuestro, 0, sizeof nuestro);
         escribirRegistro(nuestro, n);
-        const char *r = m_fichero->registro(n - 1);
         std::memset(suyo, 0, sizeof suyo);
-        for (int k = 0; k < 3; ++k) {
-            const int largo = largoDe(r + kCampos[k]);
-            suyo[kCampos[k]] = char(largo);
-            std::memcpy(suyo + kCampos[k] + 1, r + kCampos[k] + 1, size_t(largo));
-        }
+        ponerRegistro(suyo, camposDe(m_fichero->registro(n - 1)));
         if (std::memcmp(nuestro, suyo, sizeof nuestro) != 0)
             return false;
     }
     return true;
 }
 
-void Listin::escribirRegistro(char *r, int n) const
+void Listin::ponerRegistro(char *r, const Campos &c)
 {
-    const Campos c = campos(n);
     for (int i = 0; i < 3; ++i) {
         r[kCampos[i]] = char(c.largo[i]);
         std::memcpy(r + kCampos[i] + 1, c.texto[i], size_t(c.largo[i]));
     }
+}
+
+void Listin::escribirRegistro(char *r, int n) const
+{
+    ponerRegistro(r, campos(n));
 }
 
 QByteArray Listin::registros() const
@@ -457,7 +451,7 @@ void Listin::salvar(const QString &ruta)
     const bool mismoFichero = m_fichero && m_fichero->ruta() == ruta;
     // Whether the file needs writing is decided by the entries where the file is still the
     // one loaded (a change undone writes nothing), by its bytes elsewhere.
-    const bool intacto = mismoFichero && m_fichero->sinCambios(ruta);
+    const bool intacto = mismoFichero && m_fichero->sinCambios();
     if (intacto && (!m_cambiada || mismasEntradas())) {
         m_cambiada = false;
         return;

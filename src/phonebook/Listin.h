@@ -40,8 +40,6 @@ constexpr int kTamRegistro = 153;
 // The 153-byte record of an entry: for each of nombre, destino and compania a length byte
 // and 50 character bytes in Windows-1252. Bytes past a text's length are zero.
 QByteArray codificar(const TEntrada &entrada);
-// The entry a 153-byte record holds; a length byte above 50 is read as 50.
-TEntrada decodificar(const char *registro);
 
 // A growable run of bytes in memory of its own. A large one lies on huge pages: the first
 // touch of memory is what a phone book of many entries costs most.
@@ -137,6 +135,10 @@ private:
         int largo[3];
     };
     Campos campos(int n) const;
+    // The texts of a record of the file; a length byte above 50 is read as 50.
+    static Campos camposDe(const char *registro);
+    // The texts into a record's 153 zeroed bytes.
+    static void ponerRegistro(char *r, const Campos &c);
     // The file's record for entry n into 153 zeroed bytes.
     void escribirRegistro(char *r, int n) const;
     Referencia guardar(const QByteArray campos[3]);

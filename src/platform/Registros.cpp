@@ -40,9 +40,9 @@ FicheroDeRegistros::Huella FicheroDeRegistros::huella(const QString &ruta)
     return h;
 }
 
-bool FicheroDeRegistros::sinCambios(const QString &ruta) const
+bool FicheroDeRegistros::sinCambios() const
 {
-    return m_huella.tam >= 0 && huella(ruta) == m_huella;
+    return m_huella.tam >= 0 && huella(m_ruta) == m_huella;
 }
 
 const char *FicheroDeRegistros::registro(qint64 i)
@@ -52,9 +52,8 @@ const char *FicheroDeRegistros::registro(qint64 i)
         const qint64 porBloque = std::max<qint64>(1, kBytesPorBloque / m_tam);
         m_primero = i;
         m_bloque.clear();
-        m_fichero.seek(i * m_tam);
         // Fewer bytes than the records it had when opened is "Read beyond end of file".
-        m_bloque = m_fichero.read(std::min(porBloque, m_registros - i) * m_tam);
+        m_bloque = m_fichero.readAt(i * m_tam, std::min(porBloque, m_registros - i) * m_tam);
     }
     return m_bloque.constData() + (i - m_primero) * m_tam;
 }

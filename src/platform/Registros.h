@@ -24,7 +24,6 @@ public:
     FicheroDeRegistros &operator=(const FicheroDeRegistros &) = delete;
 
     const QString &ruta() const { return m_ruta; }
-    int tamRegistro() const { return m_tam; }
     // Whole records when the file was opened.
     qint64 registros() const { return m_registros; }
     // The file ended in a piece shorter than a record.
@@ -34,9 +33,9 @@ public:
     // or a file cut short since it was opened, throws IoError.
     const char *registro(qint64 i);
 
-    // The path still names the file as it was opened: the same file, size and time of the
-    // last change. What was read from it is then still what it holds.
-    bool sinCambios(const QString &ruta) const;
+    // The path it was opened by still names the file as it was then: the same file, size
+    // and time of the last change. What was read from it is then still what it holds.
+    bool sinCambios() const;
 
 private:
     struct Huella {

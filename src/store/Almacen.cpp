@@ -174,7 +174,8 @@ void Edicion::escribir()
     // The new store is made a piece at a time in the order of its records: each record
     // comes from the old file, with its new text if it has one. No record lies after its
     // place in the old file, so even a store rewritten where it lies reads every record
-    // before anything is written over it.
+    // before anything is written over it. A store with a change differs from the file, so
+    // it is not compared with it first.
     constexpr qint64 R = kTamRegistro;
     QByteArray hecho;
     replaceFile(m_ruta, qint64(cuenta()) * R, [&](char *out, qint64 desde, qint64 largo) {
@@ -196,7 +197,7 @@ void Edicion::escribir()
             const qint64 b = std::min(inicio + R, desde + largo);
             std::memcpy(out + (a - desde), r + (a - inicio), size_t(b - a));
         }
-    });
+    }, false);
 }
 
 void borrarFichero(const QString &ruta)

@@ -45,8 +45,7 @@ template <typename F> qint64 recorrer(RawFile &f, F visitar)
     const qint64 total = f.size() / R;
     for (qint64 hechos = 0; hechos < total;) {
         const qint64 n = std::min(total - hechos, kRegistrosPorBloque);
-        f.seek(hechos * R);
-        const QByteArray bloque = f.read(n * R);
+        const QByteArray bloque = f.readAt(hechos * R, n * R);
         for (qint64 i = 0; i < n; ++i)
             visitar(hechos + i, bloque.constData() + i * R);
         hechos += n;
@@ -90,7 +89,7 @@ Examen examinar(const QString &ruta)
 {
     Examen e;
     RawFile f(ruta, RawFile::Mode::ReadOnly);
-    e.registros = recorrer(f, [&e](qint64 n, const char *registro) {
+    recorrer(f, [&e](qint64 n, const char *registro) {
         switch (clase(registro)) {
         case Clase::Enviado:
             ++e.enviados;
@@ -121,8 +120,7 @@ int recortar(const QString &ruta, SiQuedaVacio vacio)
     qint64 enviados = 0;
     RawFile f(ruta, RawFile::Mode::ReadOnly);
     recorrer(f, [&](qint64 n, const char *registro) {
-        if (uchar(registro[0]) == kMarcaEnviado &&
-            uchar(registro[kLargoMensaje]) <= TMensaje::kCapacidadMensaje) {
+        if (clase(registro) == Clase::Enviado) {
             ++enviados;
             return;
         }
@@ -157,8 +155,7 @@ int recortar(const QString &ruta, SiQuedaVacio vacio)
         while (largo > 0) {
             const qint64 dentro = desde - inicios[k] * R;
             const qint64 n = std::min(largo, tramos[k].cuantos * R - dentro);
-            f.seek(tramos[k].desde * R + dentro);
-            const QByteArray trozo = f.read(n);
+            const QByteArray trozo = f.readAt(tramos[k].desde * R + dentro, n);
             std::memcpy(out, trozo.constData(), size_t(n));
             out += n;
             desde += n;

@@ -27,7 +27,6 @@ QString rutaEnCurso(const QString &almacen);
 
 // What a look over the store's whole records found.
 struct Examen {
-    qint64 registros = 0;
     // Records marked as sent.
     qint64 enviados = 0;
     // The number, from 1, of the first record that is neither a message nor a marked one
