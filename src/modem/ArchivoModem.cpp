@@ -1,10 +1,9 @@
 #include "modem/ArchivoModem.h"
 
+#include "platform/Durable.h"
 #include "platform/Error.h"
 #include "platform/Files.h"
-#include "platform/IoError.h"
 
-#include <QFileInfo>
 #include <QList>
 #include <QStringDecoder>
 
@@ -104,8 +103,7 @@ QByteArray componer(const Ajustes &ajustes)
 
 Lectura leer(const QString &ruta)
 {
-    const QFileInfo info(ruta);
-    if (!info.exists() && !info.isSymLink())
+    if (!durable::nameTaken(ruta))
         return {};
     Lectura lectura;
     try {

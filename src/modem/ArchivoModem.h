@@ -28,7 +28,6 @@ struct Ajustes {
     {
         return usar == o.usar && modem == o.modem && prefijo == o.prefijo;
     }
-    bool operator!=(const Ajustes &o) const { return !(*this == o); }
 };
 
 struct Lectura {

@@ -138,7 +138,7 @@ public:
         // The call's own time-out answers it; the loop's limit is only a second guard.
         const QDeadlineTimer limite(ms + 1000);
         while (!vigia.isFinished() && !limite.hasExpired() && !m_cortar)
-            dormir(int(std::min<qint64>(limite.remainingTime(), ms + 1000)));
+            dormir(int(limite.remainingTime()));
         // What woke the loop has been seen: the next sleep is a whole one.
         m_despierto = false;
         if (!vigia.isFinished()) {

@@ -14,7 +14,6 @@
 #include <QDir>
 #include <QFrame>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -37,7 +36,6 @@ const QStringList TVModem::kColumnas{QStringLiteral("Fabricante"), QStringLitera
                                      QStringLiteral("Operador"), QStringLiteral("Señal"),
                                      QStringLiteral("Estado")};
 const QString TVModem::kBuscando = QStringLiteral("Buscando módems...");
-const QString TVModem::kNinguno = QStringLiteral("No hay ningún módem conectado");
 
 TVModem::TVModem(const QString &carpeta, qint32 color, const ClienteModem &cliente,
                  QWidget *parent)
@@ -140,16 +138,6 @@ void TVModem::crearControles()
         [this] { colores::color_salida(Prefijo); });
 }
 
-void TVModem::keyPressEvent(QKeyEvent *e)
-{
-    // Esc presses Cancelar; Enter finds no default button.
-    if (e->matches(QKeySequence::Cancel)) {
-        BitBtn2->click();
-        return;
-    }
-    QDialog::keyPressEvent(e);
-}
-
 void TVModem::mostrar(const QList<Modem> &modems)
 {
     m_modems = modems;
@@ -191,7 +179,7 @@ void TVModem::ActualizarClick()
     if (!error.isEmpty())
         Aviso->setText(error);
     else if (modems.isEmpty())
-        Aviso->setText(kNinguno);
+        Aviso->setText(ClienteModem::kSinModem);
     else
         Aviso->clear();
     emit listaLeida();

@@ -53,15 +53,11 @@ public:
     // The column titles of the list.
     static const QStringList kColumnas;
     static const QString kBuscando;
-    static const QString kNinguno;
 
 signals:
     // The list has been read (the first time once the dialog shows, then at each
     // "Actualizar").
     void listaLeida();
-
-protected:
-    void keyPressEvent(QKeyEvent *e) override;
 
 private:
     void crearControles();

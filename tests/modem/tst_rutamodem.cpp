@@ -181,10 +181,7 @@ void TstRutaModem::loteConUnRechazo()
         QCOMPARE(creados[i][QStringLiteral("text")].toString(), textos[i]);
     }
     // The refused message is deleted from the modem too.
-    int borrados = 0;
-    for (const QJsonObject &o : mm.registro())
-        borrados += o.contains(QStringLiteral("borrar"));
-    QCOMPARE(borrados, 3);
+    QCOMPARE(mm.borrados().size(), 3);
 }
 
 void TstRutaModem::desapareceEnMitadDelLote_data()
