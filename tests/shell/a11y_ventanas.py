@@ -165,6 +165,8 @@ def main():
     por_teclas(["alt+a", "Down", "Return"], "Acerca de...", fallos)
     por_teclas(["alt+m", "Up", "Return"], "Mensajes Almacenados", fallos)
     por_teclas(["alt+u", "Up", "Up", "Return"], "Conexión segura", fallos)
+    # With no modem service on the bus the dialog says so and still reads whole.
+    por_teclas(["alt+u", "Up", "Return"], "Módem", fallos)
 
     # A message box: storing with no recipient.
     teclas(ventana_x(PRINCIPAL), "alt+m", "Down", "Down", "Return")
