@@ -2,6 +2,7 @@
 windows, walking them, pressing keys on the virtual screen, a loopback mail server and the
 data files they start from."""
 import os
+import re
 import subprocess
 import sys
 import time
@@ -168,15 +169,29 @@ def control(raiz, rol, nombre):
     return esperar(lambda: buscar(raiz, lambda a: a.getRoleName() == rol and a.name == nombre))
 
 
+def nombre_x(wid):
+    """A window's title as the window manager reads it: its UTF-8 _NET_WM_NAME, whatever
+    the locale (in the C locale Qt labels the old WM_NAME as Latin-1 but fills it with
+    UTF-8, so a search through it never finds an accented title). None without one."""
+    r = subprocess.run(["xprop", "-id", wid, "-notype", "_NET_WM_NAME"], capture_output=True,
+                       env=dict(os.environ, LC_ALL="C.UTF-8"))
+    linea = r.stdout.decode("utf-8", "replace").strip()
+    if r.returncode != 0 or " = " not in linea:
+        return None
+    valor = linea.split(" = ", 1)[1]
+    if not (valor.startswith('"') and valor.endswith('"')):
+        return None
+    # xprop writes a quote or a backslash with a backslash before it.
+    return re.sub(r'\\(.)', r'\1', valor[1:-1])
+
+
 def ventana_x(titulo, segundos=10):
     """The X window id of a showing window by its exact title."""
-    patron = "^" + "".join("\\" + c if c in ".^$*+?()[]{}|\\" else c for c in titulo) + "$"
-
     def hallar():
-        r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", patron],
+        r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "."],
                            capture_output=True, text=True)
-        ids = r.stdout.split()
-        return ids[-1] if r.returncode == 0 and ids else None
+        ids = [w for w in r.stdout.split() if nombre_x(w) == titulo]
+        return ids[-1] if ids else None
     return esperar(hallar, segundos)
 
 
