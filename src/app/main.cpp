@@ -1,6 +1,5 @@
 #include "core/LineaOrdenes.h"
 #include "app/Programa.h"
-#include "shell/BusSesion.h"
 
 #include <QApplication>
 
@@ -10,7 +9,6 @@ int main(int argc, char *argv[])
         return *fin;
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral(PULSARA_ID));
-    const pulsara::BusSesion bus;
     pulsara::Programa::prepararAplicacion();
     pulsara::Programa programa;
     programa.mostrar();

@@ -1,6 +1,5 @@
 # Sources of src/shell
 list(APPEND PULSARA_GUI_SOURCES
-  src/shell/BusSesion.cpp
   src/shell/Colores.cpp
   src/shell/Controles.cpp
   src/shell/Escritorio.cpp

@@ -22,14 +22,6 @@ add_test(NAME captura_principal
                  ${CMAKE_BINARY_DIR}/capturas/principal.png)
 set_tests_properties(captura_principal PROPERTIES TIMEOUT 120)
 
-# The session bus kept on an X display, looked up on a virtual screen of the test's own.
-add_executable(tst_bussesion shell/tst_bussesion.cpp)
-target_link_libraries(tst_bussesion PRIVATE pulsara_testsupport X11::xcb)
-add_test(NAME tst_bussesion
-         COMMAND sh ${PROJECT_SOURCE_DIR}/tests/support/en_xvfb.sh "-screen 0 640x480x24 -nolisten tcp"
-                 $<TARGET_FILE:tst_bussesion>)
-set_tests_properties(tst_bussesion PROPERTIES TIMEOUT 120 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
-
 # Every window of the program walked through AT-SPI: no control that takes the focus
 # without a name; the status panels announce a send as it goes.
 add_test(NAME accessibility_windows
