@@ -24,6 +24,7 @@ for f in bin/pulsara \
          share/icons/hicolor/256x256/apps/pulsara.png \
          share/icons/hicolor/scalable/apps/pulsara.svg \
          share/man/man1/pulsara.1.gz \
+         share/man/es/man1/pulsara.1.gz \
          share/doc/pulsara/copyright \
          share/doc/pulsara/changelog.gz \
          share/doc/pulsara/leeme.txt; do
@@ -71,23 +72,38 @@ grep -qx 'StartupWMClass=pulsara' "$entry"
 grep -q '<project_license>GPL-3.0-or-later</project_license>' \
     "$dir/usr/share/metainfo/org.example.pulsara.metainfo.xml"
 
-# The manual page: compressed without a name or a date in the header, so every build gives the
-# same bytes; it reads without a warning and names every option the program's --help lists.
-man1="$dir/usr/share/man/man1/pulsara.1.gz"
-[ "$(od -An -tx1 -j3 -N5 "$man1" | tr -d ' ')" = 0000000000 ] || {
-    echo "the manual page's gzip header keeps a name or a date" >&2; exit 1; }
-pagina=$(gzip -dc "$man1")
-avisos=$(printf '%s\n' "$pagina" | LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l - 2>&1 >/dev/null)
-[ -z "$avisos" ] || { echo "the manual page: $avisos" >&2; exit 1; }
-printf '%s\n' "$pagina" | grep -q '^\.TH PULSARA 1 .*"Pulsara 4\.5"'
-for opcion in $("$dir/usr/bin/pulsara" --help | grep -oE -- '--[a-z-]+' | sort -u); do
-    printf '%s\n' "$pagina" | sed 's/\\-/-/g' | grep -q -- "$opcion" ||
-        { echo "the manual page lacks $opcion" >&2; exit 1; }
+# The manual pages, English in man1 and Spanish where translations go: compressed without a name
+# or a date in the header, so every build gives the same bytes; each reads without a warning and
+# names every option the program's --help lists and every data file.
+version=$("$dir/usr/bin/pulsara" --version | sed 's/^Pulsara //')
+for man1 in "$dir/usr/share/man/man1/pulsara.1.gz" "$dir/usr/share/man/es/man1/pulsara.1.gz"; do
+    [ "$(od -An -tx1 -j3 -N5 "$man1" | tr -d ' ')" = 0000000000 ] || {
+        echo "$man1: the gzip header keeps a name or a date" >&2; exit 1; }
+    pagina=$(gzip -dc "$man1")
+    avisos=$(printf '%s\n' "$pagina" | LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l - 2>&1 >/dev/null)
+    [ -z "$avisos" ] || { echo "$man1: $avisos" >&2; exit 1; }
+    printf '%s\n' "$pagina" | grep -q "^\.TH PULSARA 1 .*\"Pulsara $version\"" ||
+        { echo "$man1 does not name version $version" >&2; exit 1; }
+    for opcion in $("$dir/usr/bin/pulsara" --help | grep -oE -- '--[a-z-]+' | sort -u); do
+        printf '%s\n' "$pagina" | sed 's/\\-/-/g' | grep -q -- "$opcion" ||
+            { echo "$man1 lacks $opcion" >&2; exit 1; }
+    done
+    for palabra in servidor.ini sms.ini nombres.txt almacen.txt mensajes.log modem.ini enviando.txt; do
+        printf '%s\n' "$pagina" | grep -q "$palabra" ||
+            { echo "$man1 does not mention $palabra" >&2; exit 1; }
+    done
 done
-for palabra in servidor.ini sms.ini nombres.txt almacen.txt mensajes.log llavero; do
-    printf '%s\n' "$pagina" | grep -q "$palabra" ||
-        { echo "the manual page does not mention $palabra" >&2; exit 1; }
-done
+# man finds the English page in the C locale and the Spanish one for a Spanish reader, each with
+# its accents: the English page is ASCII, its Spanish menu names written as groff's accents.
+if LC_ALL=C grep -qP '[^\x00-\x7f]' "$src/resources/pulsara.1.in"; then
+    echo "the English manual page is not ASCII" >&2; exit 1
+fi
+ingles=$(env -u LANGUAGE LC_ALL=C.UTF-8 MANPATH="$dir/usr/share/man" MANWIDTH=80 man pulsara 2>&1)
+printf '%s\n' "$ingles" | grep -q 'User Commands' || { echo "man pulsara: $ingles" >&2; exit 1; }
+printf '%s\n' "$ingles" | grep -q 'Módem' || { echo "man pulsara lost its accents" >&2; exit 1; }
+espanol=$(env -u LANGUAGE LC_ALL=C.UTF-8 MANPATH="$dir/usr/share/man" MANWIDTH=80 man -L es pulsara 2>&1)
+printf '%s\n' "$espanol" | grep -q 'Órdenes de usuario' || { echo "man -L es pulsara: $espanol" >&2; exit 1; }
+printf '%s\n' "$espanol" | grep -q 'DESCRIPCIÓN' || { echo "man -L es pulsara lost its accents" >&2; exit 1; }
 
 # The copyright file in the machine-readable format, under the GPL, version 3 or later; the
 # changelog in Debian's format, its latest entry this version.
@@ -95,7 +111,7 @@ copyright="$dir/usr/share/doc/pulsara/copyright"
 head -n 1 "$copyright" |
     grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/'
 grep -qx 'License: GPL-3+' "$copyright"
-gzip -dc "$dir/usr/share/doc/pulsara/changelog.gz" | head -n 1 | grep -q '^pulsara (4\.5) '
+gzip -dc "$dir/usr/share/doc/pulsara/changelog.gz" | head -n 1 | grep -qF "pulsara ($version) "
 
 # The readme: the copy a data folder keeps stays Windows-1252 with every line ended by CR LF;
 # the installed one is the same Spanish text in UTF-8 with Unix line ends.
@@ -114,5 +130,5 @@ assert installed.decode("utf-8") == text.replace("\r\n", "\n"), "the installed r
 PY
 
 # The installed program runs from its new place.
-"$dir/usr/bin/pulsara" --version | grep -qx 'Pulsara 4.5'
+"$dir/usr/bin/pulsara" --version | grep -qx "Pulsara $version"
 echo "installed tree complete"
