@@ -52,8 +52,10 @@ Peticion leer(const QStringList &argumentos)
     lector.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     lector.setApplicationDescription(
         QStringLiteral("Pulsara envía mensajes cortos a teléfonos móviles por correo "
-                       "electrónico y por la pasarela web de su compañía.\n"
-                       "Sin opciones guarda sus ficheros en la carpeta actual."));
+                       "electrónico, por la pasarela web de su compañía o por un módem móvil.\n"
+                       "Sin opciones guarda sus ficheros en la carpeta actual: sms.ini, "
+                       "servidor.ini, modem.ini, nombres.txt, almacen.txt, enviando.txt (solo "
+                       "mientras se envía el almacén) y mensajes.log."));
     const QCommandLineOption ayuda({QStringLiteral("h"), QStringLiteral("help")},
                                    QStringLiteral("Muestra esta ayuda y termina."));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},

@@ -39,11 +39,12 @@ void TstLineaOrdenes::ordenes_data()
     QTest::addColumn<int>("estado");
     QTest::addColumn<QStringList>("enLaSalida");
     QTest::addColumn<QString>("enElError"); // one line holding this, or nothing at all
-    const QStringList ayuda = {"--help", "--version", "--carpeta-usuario", "/datos/pulsara"};
+    const QStringList ayuda = {"--help",    "--version",    "--carpeta-usuario", "/datos/pulsara",
+                               "modem.ini", "enviando.txt", "módem"};
     QTest::newRow("--help") << QStringList{"--help"} << "" << 0 << ayuda << "";
     QTest::newRow("-h") << QStringList{"-h"} << "" << 0 << ayuda << "";
     QTest::newRow("--version") << QStringList{"--version"} << "" << 0
-                               << QStringList{"Pulsara 4.5\n"} << "";
+                               << QStringList{"Pulsara 4.6\n"} << "";
     QTest::newRow("help wins over the folder")
         << QStringList{"--carpeta-usuario", "--help"} << "" << 0 << ayuda << "";
     QTest::newRow("unknown option")
