@@ -84,9 +84,9 @@ int unPaso(int argc, char **argv)
         const int n = atoi(argv[2]);
         const quint16 puerto = quint16(atoi(argv[3]));
         const QString carpeta = QString::fromLocal8Bit(argv[4]);
-        timing::setScale(atoi(argv[5]) ? 1.0 : 0.0);
         escribirFichero(carpeta + QStringLiteral("/almacen.txt"), almacenDe(n, false));
         OpcionesEnvio opciones;
+        opciones.tiempos = timing::Scale(atoi(argv[5]) ? 1.0 : 0.0);
         opciones.puertoCorreo = puerto;
         Programa programa(carpeta, opciones);
         TVPrincipal &w = programa.principal;
@@ -192,13 +192,18 @@ int main(int argc, char **argv)
         return std::atof(salida.c_str());
     };
     for (int r = 0; r < runs; ++r) {
-        for (const auto &[nombre, fichero] : {std::pair{"own", propio}, std::pair{"old", antiguo}}) {
+        for (const auto &[nombre, fichero] :
+             {std::pair{"own", propio}, std::pair{"old", antiguo}}) {
             const std::string k = nombre;
             const std::string f = s(fichero);
             // Each step and its reference, the one going first in turn.
             const std::vector<std::function<void()>> pasos = {
-                [&] { c.poner(k + " open", interno({"open", f})); },
-                [&] { c.poner(k + " read", interno({"read", f})); },
+                [&] {
+                    c.poner(k + " open", interno({"open", f}));
+                },
+                [&] {
+                    c.poner(k + " read", interno({"read", f}));
+                },
                 [&] {
                     c.poner(k + " dd read",
                             pares::proceso("dd", {"if=" + f, "of=/dev/null", "bs=1M"}));
@@ -252,8 +257,7 @@ int main(int argc, char **argv)
                 curl();
             }
             if (int(servidor.messages().size()) != 2 * n)
-                qFatal("the server took %d of %d messages", int(servidor.messages().size()),
-                       2 * n);
+                qFatal("the server took %d of %d messages", int(servidor.messages().size()), 2 * n);
         }
         std::fprintf(stderr, "batch run %d of %d\n", r + 1, runsLote);
     }

@@ -85,7 +85,7 @@ int main(int argc, char **argv)
         smtp.connectToHost(QStringLiteral("127.0.0.1"), port, QStringLiteral("bench"));
         const double connected = t.nsecsElapsed() / 1e6;
         if (pause)
-            timing::pause(timing::kPauseAfterConnectMs);
+            timing::Scale().pause(timing::kPauseAfterConnectMs);
         t.start();
         smtp.send(message());
         toData = connected + t.nsecsElapsed() / 1e6;

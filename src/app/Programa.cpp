@@ -34,7 +34,7 @@ void Programa::prepararAplicacion()
 }
 
 Programa::Programa(const QString &carpeta, OpcionesEnvio envio)
-    : principal(carpeta, std::move(envio)), modulos(principal)
+    : principal(contrasenas, carpeta, envio), modulos(principal, envio)
 {
     principal.setModulos(&modulos);
     principal.setListaOculta([this] {

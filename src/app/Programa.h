@@ -3,6 +3,7 @@
 #include "app/TVModulos.h"
 #include "app/TVPrincipal.h"
 #include "phonebook/TVLista.h"
+#include "security/Contrasenas.h"
 
 #include <memory>
 
@@ -27,6 +28,9 @@ public:
     // window is on its way.
     void mostrar();
 
+    // The mail login's password, for this run: the main window asks it, and so does the
+    // dialog "Conexión segura".
+    Contrasenas contrasenas;
     TVPrincipal principal;
     TVModulos modulos;
 

@@ -11,14 +11,15 @@
 namespace pulsara
 {
 
-TVModulos::TVModulos(TVPrincipal &principal) : QObject(&principal), m_principal(principal)
+TVModulos::TVModulos(TVPrincipal &principal, const OpcionesEnvio &opciones)
+    : QObject(&principal), SMTP(opciones.plazosCorreo), m_principal(principal)
 {
     setObjectName(QStringLiteral("VModulos"));
     for (int i = 0; i < imagenes::kCuenta; ++i)
         Imagenes.append(imagenes::imagen(i));
 
     Timer.setObjectName(QStringLiteral("Timer"));
-    Timer.setInterval(timing::ms(timing::kRotationMs));
+    Timer.setInterval(opciones.tiempos.ms(timing::kRotationMs));
     connect(&Timer, &QTimer::timeout, this,
             [this] { runHandler(&m_principal, [this] { TimerTimer(); }); });
     Timer.start();

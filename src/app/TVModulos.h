@@ -1,8 +1,7 @@
 #pragma once
 
-#include "modem/ClienteModem.h"
+#include "envio/FabricaRutas.h"
 #include "platform/SmtpClient.h"
-#include "security/Contrasenas.h"
 
 #include <QColor>
 #include <QIcon>
@@ -23,7 +22,8 @@ class TVModulos : public QObject
 {
     Q_OBJECT
 public:
-    explicit TVModulos(TVPrincipal &principal);
+    // The mail connection waits and the rotation goes as the options say.
+    TVModulos(TVPrincipal &principal, const OpcionesEnvio &opciones);
     ~TVModulos() override;
 
     // The rotation of panel 0, every five seconds. Its tag holds the phase.
@@ -42,10 +42,6 @@ public:
     SmtpClient SMTP;
     PostMessage postMessage;
     bool conectado() const;
-    // The mail login's password, for this run.
-    Contrasenas contrasenas;
-    // ModemManager, reached only when a modem is listed or used.
-    ClienteModem modem;
 
     // What the mail exchange is doing, as the user sees it.
     void SMTPConnect();

@@ -7,6 +7,7 @@
 #include "platform/Files.h"
 #include "platform/HandlerGuard.h"
 #include "platform/TextEdits.h"
+#include "security/Contrasenas.h"
 #include "settings/ArchivoSms.h"
 #include "shell/Colores.h"
 #include "shell/Controles.h"
@@ -47,9 +48,10 @@ constexpr int kAltoCliente = 217;
 
 } // namespace
 
-TVPrincipal::TVPrincipal(const QString &carpeta, OpcionesEnvio envio)
+TVPrincipal::TVPrincipal(Contrasenas &contrasenas, const QString &carpeta, OpcionesEnvio envio)
     : m_carpeta(carpeta), m_listin(std::make_unique<Listin>()), m_color(colores::kFondoInicial),
-      m_opcionesEnvio(std::move(envio))
+      m_opcionesEnvio(std::move(envio)), m_lote(*this, *this, m_estado, m_opcionesEnvio.tiempos),
+      m_clienteModem(m_opcionesEnvio.tiemposModem), m_contrasenas(contrasenas)
 {
     // The phone book file is read while the controls are made; the start-up handler takes
     // the list, and the error if there was one, where it reads the phone book.
@@ -71,6 +73,11 @@ TVPrincipal::TVPrincipal(const QString &carpeta, OpcionesEnvio envio)
     crearControles();
     crearMenus();
     enlazar();
+    // While the keyring is waited for, the status bar says so.
+    connect(&m_contrasenas, &Contrasenas::estado, this, [this](const QString &texto) {
+        if (conBarraDeEstado())
+            setPanel(0, texto);
+    });
     colores::pintarFondo(this, m_color);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     // A save cut short by a crash or a kill may have left its temporary file beside the data.
@@ -94,12 +101,6 @@ TVPrincipal::~TVPrincipal()
 void TVPrincipal::setModulos(TVModulos *modulos)
 {
     m_modulos = modulos;
-    // While the keyring is waited for, the status bar says so.
-    if (m_modulos)
-        connect(&m_modulos->contrasenas, &Contrasenas::estado, this, [this](const QString &texto) {
-            if (conBarraDeEstado())
-                setPanel(0, texto);
-        });
 }
 
 void TVPrincipal::setListaOculta(std::function<TVLista *()> hacer)
@@ -265,7 +266,7 @@ void TVPrincipal::crearMenus()
     Popup->addSeparator();
     Salir = item(Popup, "Salir", QStringLiteral("Salir"), QIcon());
 
-    icono = new TrayIcon(this);
+    icono = new TrayIcon(m_opcionesEnvio.tiempos, this);
     icono->setObjectName(QStringLiteral("icono"));
     icono->setContextMenu(Popup);
 }
@@ -388,8 +389,8 @@ void TVPrincipal::FormCloseQuery(bool &canClose)
     // A file that cannot be saved never keeps the user in: he is told, and chooses.
     if (!grabarAlCerrar([this] { salvar_lista(); }, QStringLiteral("el listín telefonico"),
                         listin::kFichero) ||
-        !grabarAlCerrar([this] { escribir_sms(); },
-                        QStringLiteral("la configuracion"), archivo_sms::kFichero)) {
+        !grabarAlCerrar([this] { escribir_sms(); }, QStringLiteral("la configuracion"),
+                        archivo_sms::kFichero)) {
         canClose = false;
         return;
     }
@@ -528,8 +529,8 @@ void TVPrincipal::changeEvent(QEvent *event)
 bool TVPrincipal::contruir()
 {
     if (Edit1->text().isEmpty()) {
-        boxes::show(this, QStringLiteral("No hay destinatario"),
-                    QStringLiteral("Información del Programa."), QMessageBox::Information);
+        boxes::show(this, QStringLiteral("No hay destinatario"), kInformacion,
+                    QMessageBox::Information);
         return false;
     }
     const auto clase = operadores::clasificar(Combo->currentText());

@@ -2,9 +2,11 @@
 
 #include "core/Estado.h"
 #include "envio/AvisosEnvio.h"
+#include "envio/EnvioLote.h"
 #include "envio/EnvioMensaje.h"
 #include "envio/FabricaRutas.h"
 #include "modem/ArchivoModem.h"
+#include "modem/ClienteModem.h"
 #include "phonebook/PrincipalListin.h"
 #include "platform/SmtpClient.h"
 #include "store/PrincipalAlmacen.h"
@@ -30,6 +32,7 @@ class QToolButton;
 namespace pulsara
 {
 
+class Contrasenas;
 class FocusTracker;
 class HintTracker;
 class LineEdit;
@@ -58,7 +61,8 @@ public:
     // Builds the window and runs its creation steps. The data files are looked for in
     // the given folder; the program passes its current folder. Messages go where the
     // options say; their defaults are the program's own.
-    explicit TVPrincipal(const QString &carpeta = QStringLiteral("."),
+    // The password of the mail login is kept by the given keyring.
+    explicit TVPrincipal(Contrasenas &contrasenas, const QString &carpeta = QStringLiteral("."),
                          OpcionesEnvio envio = OpcionesEnvio());
     ~TVPrincipal() override;
 
@@ -139,7 +143,6 @@ public:
 
     // Settings: "sms.ini", the enabling rule and the settings dialog.
     void lee_sms();
-    void grabar_sms();
     void conf();
     void Boton1Click();
 
@@ -149,7 +152,6 @@ public:
     // The mobile modem: "modem.ini" and the dialog "Módem...".
     void lee_modem();
     void ModemClick();
-    const archivo_modem::Ajustes &ajustesModem() const { return m_modem; }
 
     // Phone book: "nombres.txt" and the phone book window.
     Listin &listin() override { return *m_listin; }
@@ -176,9 +178,12 @@ public:
     // How long a quit confirmed during a send lets the message in hand finish before the
     // send is stopped.
     static constexpr int kGraciaSalidaMs = 1500;
+    // The caption of the main window's information boxes; some commands write it without
+    // the full stop.
+    static inline const QString kInformacion = QStringLiteral("Información del Programa.");
+    static inline const QString kInformacionSinPunto = QStringLiteral("Información del Programa");
     // The answer to a send command while another send runs.
-    static inline const QString kEnvioEnCurso =
-        QStringLiteral("Ya hay un envío en curso: espera a que termine.");
+    static inline const QString kEnvioEnCurso = EnvioMensaje::kEnvioEnCurso;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -244,10 +249,6 @@ private:
     void interruptorAlmacenar();
     // The route of the send that runs, for the stop command; nullptr when none runs.
     void ponerEnCurso(Ruta *ruta);
-    // Tells how a batch that stopped early ended: stopped by the user, or cut (`corte`, the
-    // route's own words for it), how many messages stayed stored, and whether the one in
-    // flight may have arrived.
-    void avisoCorte(const QString &corte, bool enVuelo, int quedan);
     // Writes "sms.ini"; throws pulsara::Error when that fails.
     void escribir_sms();
     // Saves a file at the close; when that fails, tells what failed and asks whether to
@@ -284,12 +285,16 @@ private:
     // The user stopped the send that runs.
     bool m_detenido = false;
     OpcionesEnvio m_opcionesEnvio;
+    // The store's batch, run by "Enviar Alm." with the route the factory makes.
+    EnvioLote m_lote;
     // "modem.ini" as read at start or accepted in its dialog.
     archivo_modem::Ajustes m_modem;
+    // ModemManager, reached only when a modem is listed or used.
+    ClienteModem m_clienteModem;
+    // The mail login's password, for this run.
+    Contrasenas &m_contrasenas;
     // The modem sends the SMS of the operator in the compose panel.
     bool porModem() const;
-    // The factory sends through the modem when "modem.ini" chose it.
-    void usarModem(FabricaRutas &fabrica);
 };
 
 } // namespace pulsara

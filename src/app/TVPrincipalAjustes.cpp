@@ -34,16 +34,6 @@ void TVPrincipal::lee_sms()
         throw *lectura->error;
 }
 
-void TVPrincipal::grabar_sms()
-{
-    try {
-        escribir_sms();
-    } catch (const std::exception &) {
-        // No parent: the notice stands centred on the screen.
-        boxes::notice(nullptr, QStringLiteral("No se ha podido grabar la configuracion"));
-    }
-}
-
 void TVPrincipal::escribir_sms()
 {
     archivo_sms::Ajustes a;
@@ -61,7 +51,6 @@ void TVPrincipal::conf()
 {
     const bool completa = !m_estado.servidor.isEmpty() && !m_estado.usuario.isEmpty();
     Boton2->setEnabled(completa);
-    Boton3->setEnabled(completa);
     MEM->setEnabled(completa);
     MEMA->setEnabled(completa);
     // "Enviar Alm." follows the count alone.

@@ -6,10 +6,7 @@
 #include "platform/Files.h"
 #include "platform/MessageBoxes.h"
 #include "platform/TextEdits.h"
-#include "platform/Timing.h"
-#include "shell/TrayIcon.h"
 #include "store/Almacen.h"
-#include "store/EnvioAlmacenados.h"
 #include "store/TVEmensajes.h"
 
 #include <QPointer>
@@ -18,13 +15,6 @@
 
 namespace pulsara
 {
-
-namespace
-{
-
-const QString kInformacion = QStringLiteral("Información del Programa.");
-
-} // namespace
 
 void TVPrincipal::AlmacenarClick()
 {
@@ -56,8 +46,7 @@ void TVPrincipal::Boton3Click()
         boxes::notice(this, kEnvioEnCurso);
         return;
     }
-    const QString ruta = rutaDe(almacen::kFichero);
-    if (!fileExists(ruta)) {
+    if (!fileExists(rutaDe(almacen::kFichero))) {
         boxes::show(this, QStringLiteral("No hay mensajes almacenados"), kInformacion,
                     QMessageBox::Information);
         return;
@@ -65,94 +54,15 @@ void TVPrincipal::Boton3Click()
     const QScopedValueRollback<bool> enviando(m_enviando, true);
     const QScopedValueRollback<bool> lote(m_enviandoLote, true);
     m_modulos->Timer.stop();
-    // The batch goes by the same route and steps as a single message.
+    // The batch goes by the same route and steps as a single message; the stop command
+    // reaches it while it runs.
     const std::unique_ptr<Ruta> via = rutas().rutaAlmacen();
-    EnvioMensaje mensajes = this->envio();
-    // However the batch ends, the rotation and the still icon come back and no connection
-    // is left open.
     ponerEnCurso(via.get());
-    const auto fin = qScopeGuard([this, &via] {
+    const auto fin = qScopeGuard([this] {
         ponerEnCurso(nullptr);
-        if (via->abierta()) {
-            try {
-                via->cerrar();
-            } catch (...) {
-            }
-        }
         m_modulos->Timer.start();
-        icono->setAnimated(false);
     });
-    EnvioAlmacenados envio(ruta, rutaDe(almacen::kTemporal));
-    envio.comprobar();
-    via->abrir();
-    if (!via->abierta())
-        return;
-    icono->setAnimated(true);
-    // What went wrong along the way is told once, when the batch is over.
-    const auto avisar = [&] {
-        if (!envio.aviso().isEmpty())
-            boxes::notice(this, envio.aviso());
-    };
-
-    EnvioAlmacenados::Pasos pasos;
-    pasos.conectado = [&via] { return via->abierta(); };
-    // The message handed over when the connection went: the server may have taken it
-    // without the program seeing its answer.
-    bool enVuelo = false;
-    pasos.enviar = [this, &via, &enVuelo](const TMensaje &m) {
-        m_estado.actual = m;
-        const Entrega entrega = via->entregar(m);
-        enVuelo = !entrega.aceptada && !via->abierta();
-        // A connection that went is told once, when the batch is over.
-        if (!enVuelo && !entrega.texto.isEmpty())
-            aviso(entrega.texto);
-        return entrega.aceptada;
-    };
-    pasos.registrar = [this, &mensajes](const TMensaje &m) {
-        m_estado.actual = m;
-        mensajes.grabar_log(m);
-    };
-    pasos.esperar = [](int ms) { timing::pause(ms); };
-    pasos.progreso = [this](int n, int total) {
-        setPanel(1, QStringLiteral("Enviado %1 de %2").arg(n).arg(total));
-    };
-    pasos.saliendo = [this] { return m_estado.saliendo; };
-    pasos.cortar = [&via] { via->cerrar(); };
-
-    if (!envio.enviar(pasos)) {
-        // The connection went, the user stopped the batch or is quitting: what did not go
-        // stays stored.
-        almacenados = envio.terminar(false);
-        if (!m_estado.saliendo)
-            avisoCorte(via->textoCorte(), enVuelo, almacenados);
-        avisar();
-        return;
-    }
-    const int noEnviados = envio.noEnviados();
-    setPanel(1, noEnviados == 0 ? QStringLiteral("Mensajes Enviados")
-                                : QStringLiteral("Mensajes no enviados: %1").arg(noEnviados));
-    via->cerrar();
-    almacenados = envio.terminar(true);
-    timing::pause(timing::kPauseAfterBatchMs);
-    setPanel(1, QString());
-    // A message stored during the wait keeps the commands on.
-    if (almacenados == 0)
-        ponerEnvioAlmacenado(false);
-    avisar();
-}
-
-void TVPrincipal::avisoCorte(const QString &corte, bool enVuelo, int quedan)
-{
-    const bool detenido = m_detenido;
-    QString texto =
-        detenido ? QStringLiteral("Has detenido el envío de los mensajes almacenados.") : corte;
-    texto += QStringLiteral(" Mensajes no enviados: %1.").arg(quedan);
-    if (enVuelo)
-        texto += QStringLiteral(" El mensaje que se estaba enviando puede haber llegado; sigue "
-                                "almacenado y se enviará otra vez en el próximo envío.");
-    if (detenido)
-        setPanel(0, QStringLiteral("Envío detenido"));
-    aviso(texto);
+    m_lote.enviar(*via);
 }
 
 void TVPrincipal::MEdicionClick()

@@ -7,6 +7,7 @@
 #include "core/RegistroEnvios.h"
 #include "platform/MessageBoxes.h"
 #include "platform/TextEdits.h"
+#include "security/Contrasenas.h"
 #include "shell/TrayIcon.h"
 
 #include <QAction>
@@ -16,13 +17,6 @@
 
 namespace pulsara
 {
-
-namespace
-{
-
-const QString kInformacion = QStringLiteral("Información del Programa");
-
-} // namespace
 
 void TVPrincipal::avisoAirtel()
 {
@@ -36,7 +30,7 @@ void TVPrincipal::avisoAirtel()
                        "dicha cuenta.") +
         QLatin1Char('\r') + QString(43, QLatin1Char(' ')) +
         QStringLiteral("¿Deseas ver otra vez el aviso?");
-    const auto respuesta = boxes::show(this, texto, kInformacion, QMessageBox::Information,
+    const auto respuesta = boxes::show(this, texto, kInformacionSinPunto, QMessageBox::Information,
                                        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (respuesta == QMessageBox::No)
         aviso_visto = true;
@@ -52,7 +46,7 @@ void TVPrincipal::Boton2Click()
     }
     const QScopedValueRollback<bool> enviando(m_enviando, true);
     if (m_estado.restantes < 0) {
-        boxes::show(this, QStringLiteral("Al mensaje le sobran caracteres"), kInformacion,
+        boxes::show(this, QStringLiteral("Al mensaje le sobran caracteres"), kInformacionSinPunto,
                     QMessageBox::Information);
         return;
     }
@@ -92,15 +86,16 @@ void TVPrincipal::detenerEnvio()
     if (!m_rutaEnCurso || m_detenido)
         return;
     m_detenido = true;
-    m_rutaEnCurso->detener();
+    if (m_enviandoLote)
+        m_lote.detener();
+    else
+        m_rutaEnCurso->detener();
 }
 
 FabricaRutas TVPrincipal::rutas()
 {
-    FabricaRutas fabrica({m_modulos->SMTP, m_modulos->postMessage, m_estado, m_carpeta,
-                          m_opcionesEnvio, *this, *this});
-    usarModem(fabrica);
-    return fabrica;
+    return FabricaRutas({m_modulos->SMTP, m_modulos->postMessage, m_estado, m_carpeta,
+                         m_opcionesEnvio, *this, *this, m_clienteModem, m_modem});
 }
 
 EnvioMensaje TVPrincipal::envio()
@@ -129,12 +124,12 @@ void TVPrincipal::animar(bool activo)
 std::optional<QString> TVPrincipal::clave(const QString &servidor, const QString &login,
                                           bool recordar)
 {
-    return m_modulos->contrasenas.obtener(this, m_color, servidor, login, recordar);
+    return m_contrasenas.obtener(this, m_color, servidor, login, recordar);
 }
 
 void TVPrincipal::claveRechazada(const QString &servidor, const QString &login)
 {
-    m_modulos->contrasenas.rechazada(servidor, login);
+    m_contrasenas.rechazada(servidor, login);
 }
 
 } // namespace pulsara

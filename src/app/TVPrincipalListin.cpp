@@ -36,7 +36,7 @@ void TVPrincipal::salvar_lista()
             this,
             QStringLiteral(
                 "No se ha podido leer el listín telefonico al empezar, así que no se grabará."),
-            QStringLiteral("Información del Programa"), QMessageBox::Information);
+            kInformacionSinPunto, QMessageBox::Information);
         return;
     }
     m_listin->salvar(rutaDe(listin::kFichero));

@@ -1,9 +1,7 @@
-// The main window's mobile modem: "modem.ini" read at start, the dialog "Módem..." and the
-// route the SMS take through the modem when it is chosen.
-#include "app/TVModulos.h"
+// The main window's mobile modem: "modem.ini" read at start and the dialog "Módem..."; the
+// route factory sends through the modem when it is chosen.
 #include "app/TVPrincipal.h"
 #include "core/Operadores.h"
-#include "modem/RutaMovil.h"
 #include "modem/TVModem.h"
 #include "platform/MessageBoxes.h"
 
@@ -28,7 +26,7 @@ void TVPrincipal::ModemClick()
 {
     // The dialog waits on the bus with its own event loop: it is this window's child, and
     // may go with it.
-    QPointer<TVModem> dialogo = new TVModem(m_carpeta, m_color, m_modulos->modem, this);
+    QPointer<TVModem> dialogo = new TVModem(m_carpeta, m_color, m_clienteModem, this);
     const int respuesta = dialogo->exec();
     if (!dialogo)
         return;
@@ -43,16 +41,6 @@ void TVPrincipal::ModemClick()
 bool TVPrincipal::porModem() const
 {
     return m_modem.usar && operadores::esTelefono(operadores::clasificar(Combo->currentText()));
-}
-
-void TVPrincipal::usarModem(FabricaRutas &fabrica)
-{
-    if (!m_modem.usar)
-        return;
-    AvisosEnvio &avisos = *this;
-    fabrica.usarModem([this, &avisos, ajustes = m_modem]() -> std::unique_ptr<Ruta> {
-        return std::make_unique<RutaMovil>(m_modulos->modem, ajustes, avisos);
-    });
 }
 
 } // namespace pulsara

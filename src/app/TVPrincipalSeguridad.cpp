@@ -9,8 +9,8 @@ namespace pulsara
 
 void TVPrincipal::Seguridad1Click()
 {
-    auto *dialogo = new TVSeguridad(*this, rutaDe(servidor_ini::kFichero), m_color, m_estado,
-                                    m_modulos->contrasenas);
+    auto *dialogo =
+        new TVSeguridad(*this, rutaDe(servidor_ini::kFichero), m_color, m_estado, m_contrasenas);
     dialogo->exec();
 }
 

@@ -17,6 +17,10 @@ class Ruta;
 class EnvioMensaje
 {
 public:
+    // The answer to a send asked for while another runs.
+    static inline const QString kEnvioEnCurso =
+        QStringLiteral("Ya hay un envío en curso: espera a que termine.");
+
     // The notices, and the send log "mensajes.log" a message taken is recorded in.
     EnvioMensaje(AvisosEnvio &avisos, QString registro);
 

@@ -3,9 +3,12 @@
 #include "core/Operadores.h"
 #include "envio/Ruta.h"
 #include "envio/RutaCorreo.h"
+#include "modem/ArchivoModem.h"
+#include "modem/ClienteModem.h"
+#include "platform/SmtpClient.h"
+#include "platform/Timing.h"
 
 #include <QUrl>
-#include <functional>
 #include <memory>
 
 namespace pulsara
@@ -13,7 +16,6 @@ namespace pulsara
 
 class AvisosEnvio;
 class ClavesCorreo;
-class SmtpClient;
 struct Estado;
 struct PostMessage;
 
@@ -29,6 +31,13 @@ struct OpcionesEnvio {
     quint16 puertoCorreo = RutaCorreo::kPuertoSmtp;
     // Certificate authorities trusted besides the system's, as PEM.
     QList<QByteArray> autoridades;
+    // How long the mail server is waited for.
+    SmtpClient::Timeouts plazosCorreo;
+    // How long ModemManager is waited for.
+    ClienteModem::Tiempos tiemposModem;
+    // The scale of the program's fixed times: its pauses, the status-bar rotation and the
+    // tray animation.
+    timing::Scale tiempos;
 };
 
 // Makes the route a message takes: the one place where a way of delivering is chosen.
@@ -36,7 +45,9 @@ class FabricaRutas
 {
 public:
     // What the routes are made with: the mail connection and its outgoing record, the shared
-    // state, the folder of the data files, and what the window shows and asks.
+    // state, the folder of the data files, what the window shows and asks, the ModemManager
+    // client and "modem.ini" as the user has it. When it says to use the modem, the SMS for
+    // MoviStar, Airtel and AmenaPolis leave through it instead of the operators' gateways.
     struct Medios {
         SmtpClient &smtp;
         PostMessage &correo;
@@ -45,16 +56,11 @@ public:
         OpcionesEnvio opciones;
         AvisosEnvio &avisos;
         ClavesCorreo &claves;
+        const ClienteModem &clienteModem;
+        archivo_modem::Ajustes modem;
     };
 
-    // Makes the route through the user's mobile modem.
-    using HacerRuta = std::function<std::unique_ptr<Ruta>()>;
-
     explicit FabricaRutas(Medios medios) : m_medios(std::move(medios)) {}
-
-    // The SMS for MoviStar, Airtel and AmenaPolis leave through the mobile modem the given
-    // function makes a route for, instead of the operators' gateways.
-    void usarModem(HacerRuta modem) { m_modem = std::move(modem); }
 
     // The route of a message for the operator: the modem for a phone operator when one is
     // used; otherwise the web form for AmenaPolis, the mail server for the rest.
@@ -65,9 +71,10 @@ public:
 
 private:
     std::unique_ptr<RutaCorreo> rutaCorreo() const;
+    // The route through the modem "modem.ini" names.
+    std::unique_ptr<Ruta> rutaModem() const;
 
     Medios m_medios;
-    HacerRuta m_modem;
 };
 
 } // namespace pulsara

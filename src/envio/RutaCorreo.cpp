@@ -54,7 +54,7 @@ void RutaCorreo::conectar()
         }
         return;
     }
-    timing::pause(timing::kPauseAfterConnectMs);
+    m_ajustes.tiempos.pause(timing::kPauseAfterConnectMs);
 }
 
 bool RutaCorreo::ajustesConexion(SmtpClient::ConnectionSettings &conexion, quint16 &puerto)

@@ -2,6 +2,7 @@
 
 #include "envio/Ruta.h"
 #include "platform/SmtpClient.h"
+#include "platform/Timing.h"
 
 #include <QList>
 
@@ -28,6 +29,8 @@ public:
         quint16 puerto = kPuertoSmtp;
         // Certificate authorities trusted besides the system's, as PEM.
         QList<QByteArray> autoridades;
+        // The scale of the pause after connecting.
+        timing::Scale tiempos;
     };
 
     RutaCorreo(SmtpClient &smtp, PostMessage &correo, const Estado &estado, Ajustes ajustes,

@@ -3,10 +3,13 @@
 namespace pulsara
 {
 
-SmtpClient::SmtpClient(QObject *parent) : QObject(parent) {}
+SmtpClient::SmtpClient(const Timeouts &timeouts, QObject *parent)
+    : QObject(parent), m_timeouts(timeouts)
+{
+}
 
-SmtpClient::SmtpClient(ConnectionMaker maker, QObject *parent)
-    : QObject(parent), m_maker(std::move(maker))
+SmtpClient::SmtpClient(ConnectionMaker maker, const Timeouts &timeouts, QObject *parent)
+    : QObject(parent), m_maker(std::move(maker)), m_timeouts(timeouts)
 {
 }
 
@@ -23,13 +26,6 @@ network::SmtpConnection &SmtpClient::connection()
         m_connection->setTimeouts(m_timeouts);
     }
     return *m_connection;
-}
-
-void SmtpClient::setTimeouts(const Timeouts &timeouts)
-{
-    m_timeouts = timeouts;
-    if (m_connection)
-        m_connection->setTimeouts(timeouts);
 }
 
 void SmtpClient::connectToHost(const QString &host, quint16 port, const QString &userId)

@@ -89,12 +89,13 @@ public:
     using ConnectionMaker =
         std::function<std::unique_ptr<network::SmtpConnection>(network::SmtpEvents &events)>;
 
-    explicit SmtpClient(QObject *parent = nullptr);
+    // A client that waits for the server as long as the timeouts say.
+    explicit SmtpClient(const Timeouts &timeouts = Timeouts(), QObject *parent = nullptr);
     // A client whose connection comes from the given maker instead of the network library.
-    explicit SmtpClient(ConnectionMaker maker, QObject *parent = nullptr);
+    explicit SmtpClient(ConnectionMaker maker, const Timeouts &timeouts = Timeouts(),
+                        QObject *parent = nullptr);
     ~SmtpClient() override;
 
-    void setTimeouts(const Timeouts &timeouts);
     Timeouts timeouts() const { return m_timeouts; }
 
     // Resolves the host, connects, reads the greeting and sends "HELO userId".

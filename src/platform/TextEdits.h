@@ -28,7 +28,6 @@ public:
     explicit LineEdit(QWidget *parent = nullptr);
     // 0 means no limit.
     void setTypingLimit(int limit);
-    int typingLimit() const { return m_limit; }
     // Text that comes in any other way than typed keys (a paste, a drop, an input method)
     // keeps only the characters this filter lets through, cut to the typing limit.
     void setKeyFilter(KeyFilter filter) { m_filter = std::move(filter); }
@@ -54,7 +53,6 @@ public:
     explicit MemoEdit(QWidget *parent = nullptr);
     // 0 or less means no limit. A line break counts as two characters, as in a file.
     void setMaxLength(int limit);
-    int maxLength() const { return m_limit; }
     // The length that the limit is measured in.
     static int measuredLength(const QString &text);
     // The lines of the box; a box whose text is empty has none.

@@ -8,30 +8,15 @@
 namespace pulsara::timing
 {
 
-namespace
+int Scale::ms(int nominal) const
 {
-double g_scale = 1.0;
+    return std::max(1, int(std::lround(nominal * m_factor)));
 }
 
-int ms(int nominal)
-{
-    return std::max(1, int(std::lround(nominal * g_scale)));
-}
-
-void setScale(double scale)
-{
-    g_scale = scale;
-}
-
-double scale()
-{
-    return g_scale;
-}
-
-void pause(int nominalMs)
+void Scale::pause(int nominalMs) const
 {
     // Shortened to nothing, as a benchmark does: no wait at all.
-    const long length = std::lround(nominalMs * g_scale);
+    const long length = std::lround(nominalMs * m_factor);
     if (length <= 0)
         return;
     // The loop belongs to this call alone: whatever happens to the windows meanwhile, the

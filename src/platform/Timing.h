@@ -1,8 +1,9 @@
 #pragma once
 
 // The one place that sets the program's fixed times: the pauses of a send and the
-// intervals of the status-bar rotation and the tray animation. Tests shorten them all
-// at once with setScale.
+// intervals of the status-bar rotation and the tray animation. They go at a Scale the
+// program is built with: 1 is the program's own; a test or a benchmark shortens them all at
+// once.
 namespace pulsara::timing
 {
 
@@ -11,14 +12,21 @@ constexpr int kTrayFrameMs = 300;
 constexpr int kPauseAfterConnectMs = 500;
 constexpr int kPauseAfterBatchMs = 3000;
 
-// Nominal milliseconds scaled for the current run (at least 1).
-int ms(int nominal);
-void setScale(double scale);
-double scale();
+class Scale
+{
+public:
+    constexpr explicit Scale(double factor = 1.0) : m_factor(factor) {}
 
-// Waits the given nominal time in a local event loop, as the fixed pauses of a send do:
-// the windows keep painting and answering meanwhile, so a command (a close request
-// included) may run during the pause. With the scale at 0 there is no wait.
-void pause(int nominalMs);
+    double factor() const { return m_factor; }
+    // Nominal milliseconds at this scale (at least 1).
+    int ms(int nominal) const;
+    // Waits the given nominal time in a local event loop, as the fixed pauses of a send do:
+    // the windows keep painting and answering meanwhile, so a command (a close request
+    // included) may run during the pause. At the scale 0 there is no wait.
+    void pause(int nominalMs) const;
+
+private:
+    double m_factor;
+};
 
 } // namespace pulsara::timing

@@ -20,7 +20,6 @@ class FocusTracker : public QObject
 public:
     explicit FocusTracker(QWidget *window);
     void watch(QWidget *control, std::function<void()> onEnter, std::function<void()> onExit);
-    QWidget *activeControl() const { return m_active; }
 
 private:
     struct Handlers {

@@ -8,12 +8,13 @@
 namespace pulsara
 {
 
-TrayIcon::TrayIcon(QObject *parent)
-    : QObject(parent), m_static(imagenes::icono(QStringLiteral(":/icons/pulsara.png")))
+TrayIcon::TrayIcon(timing::Scale tiempos, QObject *parent)
+    : QObject(parent), m_static(imagenes::icono(QStringLiteral(":/icons/pulsara.png"))),
+      m_tiempos(tiempos)
 {
     for (int i = 1; i <= 6; ++i)
         m_frames.append(imagenes::icono(QStringLiteral(":/tray/frame%1.png").arg(i)));
-    m_timer.setInterval(timing::ms(timing::kTrayFrameMs));
+    m_timer.setInterval(m_tiempos.ms(timing::kTrayFrameMs));
     connect(&m_timer, &QTimer::timeout, this, &TrayIcon::step);
 }
 
@@ -52,7 +53,7 @@ void TrayIcon::setAnimated(bool on)
     m_animated = on;
     if (on) {
         m_frame = 0;
-        m_timer.setInterval(timing::ms(timing::kTrayFrameMs));
+        m_timer.setInterval(m_tiempos.ms(timing::kTrayFrameMs));
         m_timer.start();
     } else {
         m_timer.stop();

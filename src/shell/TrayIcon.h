@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Timing.h"
+
 #include <QIcon>
 #include <QList>
 #include <QObject>
@@ -22,12 +24,12 @@ class TrayIcon : public QObject
 {
     Q_OBJECT
 public:
-    explicit TrayIcon(QObject *parent = nullptr);
+    // The frames step at the given scale of the program's times.
+    explicit TrayIcon(timing::Scale tiempos = timing::Scale(), QObject *parent = nullptr);
 
     void setContextMenu(QMenu *menu);
     void show();
 
-    bool animated() const { return m_animated; }
     void setAnimated(bool on);
     // The frame now shown: -1 for the static picture, else 0 to 5.
     int frame() const { return m_frame; }
@@ -48,6 +50,7 @@ private:
     QIcon m_static;
     QList<QIcon> m_frames;
     QTimer m_timer;
+    timing::Scale m_tiempos;
     bool m_animated = false;
     int m_frame = -1;
 };

@@ -54,18 +54,6 @@ TMensaje decodificar(const char *registro)
     return m;
 }
 
-std::vector<TMensaje> decodificarTodo(const QByteArray &bytes, bool *completo)
-{
-    const qsizetype registros = bytes.size() / kTamRegistro;
-    std::vector<TMensaje> lista;
-    lista.reserve(size_t(registros));
-    for (qsizetype i = 0; i < registros; ++i)
-        lista.push_back(decodificar(bytes.constData() + i * kTamRegistro));
-    if (completo)
-        *completo = bytes.size() % kTamRegistro == 0;
-    return lista;
-}
-
 std::optional<int> contar(const QString &ruta)
 {
     if (!fileExists(ruta))
@@ -178,26 +166,29 @@ void Edicion::escribir()
     // it is not compared with it first.
     constexpr qint64 R = kTamRegistro;
     QByteArray hecho;
-    replaceFile(m_ruta, qint64(cuenta()) * R, [&](char *out, qint64 desde, qint64 largo) {
-        const int primero = int(desde / R) + 1;
-        const int ultimo = int((desde + largo - 1) / R) + 1;
-        for (int n = primero; n <= ultimo; ++n) {
-            const qint64 i = original(n);
-            const auto cambio = m_textos.find(i);
-            const char *r = registro(i);
-            if (cambio != m_textos.end()) {
-                TMensaje m = decodificar(r);
-                m.mensaje = cambio->second;
-                hecho = codificar(m);
-                r = hecho.constData();
+    replaceFile(
+        m_ruta, qint64(cuenta()) * R,
+        [&](char *out, qint64 desde, qint64 largo) {
+            const int primero = int(desde / R) + 1;
+            const int ultimo = int((desde + largo - 1) / R) + 1;
+            for (int n = primero; n <= ultimo; ++n) {
+                const qint64 i = original(n);
+                const auto cambio = m_textos.find(i);
+                const char *r = registro(i);
+                if (cambio != m_textos.end()) {
+                    TMensaje m = decodificar(r);
+                    m.mensaje = cambio->second;
+                    hecho = codificar(m);
+                    r = hecho.constData();
+                }
+                // The part of record n that falls in this piece.
+                const qint64 inicio = qint64(n - 1) * R;
+                const qint64 a = std::max(inicio, desde);
+                const qint64 b = std::min(inicio + R, desde + largo);
+                std::memcpy(out + (a - desde), r + (a - inicio), size_t(b - a));
             }
-            // The part of record n that falls in this piece.
-            const qint64 inicio = qint64(n - 1) * R;
-            const qint64 a = std::max(inicio, desde);
-            const qint64 b = std::min(inicio + R, desde + largo);
-            std::memcpy(out + (a - desde), r + (a - inicio), size_t(b - a));
-        }
-    }, false);
+        },
+        false);
 }
 
 void borrarFichero(const QString &ruta)

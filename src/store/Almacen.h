@@ -30,9 +30,6 @@ QByteArray codificar(const TMensaje &mensaje);
 // The message a 212-byte record holds; a length byte above its field's capacity reads as
 // the capacity.
 TMensaje decodificar(const char *registro);
-// Every whole record of a store's bytes, in order; a trailing piece shorter than a record
-// is left out, and *completo (when given) tells whether there was one.
-std::vector<TMensaje> decodificarTodo(const QByteArray &bytes, bool *completo = nullptr);
 
 // The number of whole records in the store, or nothing when there is no store. The file
 // is opened for reading and writing, as every user of the store opens it.

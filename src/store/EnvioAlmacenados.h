@@ -63,9 +63,6 @@ public:
 
     // Messages handed to the server that it did not take.
     int noEnviados() const { return m_noEnviados; }
-    // Messages the server took in this batch.
-    // Messages the server took that the send log could not record.
-    int sinRegistrar() const { return m_sinRegistrar; }
     // What went wrong after the batch, for the user once it is over: the send log could
     // not be written, or a message taken could not be marked (the batch then stopped). Empty
     // when nothing did.

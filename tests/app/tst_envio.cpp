@@ -87,7 +87,7 @@ void TstEnvio::cleanup()
 
 void TstEnvio::arrancar(quint16 puerto, const QUrl &pasarela)
 {
-    OpcionesEnvio opciones;
+    OpcionesEnvio opciones = test::opcionesEnvio();
     opciones.puertoCorreo = puerto;
     if (!pasarela.isEmpty())
         opciones.pasarela = pasarela;

@@ -77,7 +77,7 @@ void TstPrincipal::init()
 
 void TstPrincipal::arrancar()
 {
-    m_p = std::make_unique<Programa>(m_dir->path());
+    m_p = std::make_unique<Programa>(m_dir->path(), test::opcionesEnvio());
     w = &m_p->principal;
     m_p->mostrar();
     QVERIFY(QTest::qWaitForWindowActive(w));
@@ -219,9 +219,13 @@ void TstPrincipal::contador()
     w->findChild<MemoEdit *>(QStringLiteral("Memo1"))
         ->setPlainText(texto); // its change event counts
     QCOMPARE(w->panel(1), panel);
-    QCOMPARE(w->findChild<MemoEdit *>(QStringLiteral("Memo1"))->maxLength(), maximo);
+    auto *memo = w->findChild<MemoEdit *>(QStringLiteral("Memo1"));
     // Text already in the box is never cut by the limit.
-    QCOMPARE(w->findChild<MemoEdit *>(QStringLiteral("Memo1"))->toPlainText(), texto);
+    QCOMPARE(memo->toPlainText(), texto);
+    // What is typed stops at it.
+    memo->clear();
+    QTest::keyClicks(memo, QString(maximo + 1, QLatin1Char('x')));
+    QCOMPARE(memo->toPlainText(), QString(maximo, QLatin1Char('x')));
 }
 
 void TstPrincipal::contadorNoSigueAlCambioDeCompania()
@@ -692,8 +696,8 @@ void TstPrincipal::cierreConFicheroQueNoSeGraba()
     QVERIFY2(cajas.seen[0].text.startsWith(
                  QStringLiteral("No se ha podido grabar %1 en \"%2\" (").arg(que, fichero)),
              qPrintable(cajas.seen[0].text));
-    QVERIFY(cajas.seen[0].text.endsWith(
-        QStringLiteral("¿Quieres salir del programa sin grabarlo?")));
+    QVERIFY(
+        cajas.seen[0].text.endsWith(QStringLiteral("¿Quieres salir del programa sin grabarlo?")));
     QCOMPARE(cajas.seen[0].defaultButton, QMessageBox::No);
     QCOMPARE(w->isVisible(), !salir);
     if (salir)

@@ -1,11 +1,14 @@
 // The single send over its routes, without a window, a server or the network library: the
 // mail route's client gets a stand-in transport, the web route a stand-in post, and what the
 // user would be shown is recorded.
+#include "CoreTestSupport.h"
+
 #include "core/Estado.h"
 #include "envio/AvisosEnvio.h"
 #include "envio/EnvioMensaje.h"
 #include "envio/FabricaRutas.h"
 #include "envio/RutaCorreo.h"
+#include "envio/RutaMovil.h"
 #include "envio/RutaPorDestino.h"
 #include "envio/RutaWeb.h"
 #include "platform/IoError.h"
@@ -184,11 +187,12 @@ private:
     PostMessage m_correo;
     Estado m_estado;
     AvisosGrabados m_avisos;
+    ClienteModem m_clienteModem;
 };
 
 void TstEnvioMensaje::initTestCase()
 {
-    timing::setScale(0.01);
+    test::prepareCoreApplication();
 }
 
 void TstEnvioMensaje::init()
@@ -208,9 +212,9 @@ void TstEnvioMensaje::init()
 
 std::unique_ptr<RutaCorreo> TstEnvioMensaje::rutaCorreo(quint16 puerto)
 {
-    return std::make_unique<RutaCorreo>(*m_smtp, m_correo, m_estado,
-                                        RutaCorreo::Ajustes{m_dir->path(), puerto, {}}, m_avisos,
-                                        m_avisos);
+    return std::make_unique<RutaCorreo>(
+        *m_smtp, m_correo, m_estado,
+        RutaCorreo::Ajustes{m_dir->path(), puerto, {}, timing::Scale(0.01)}, m_avisos, m_avisos);
 }
 
 int TstEnvioMensaje::entradasRegistradas() const
@@ -396,8 +400,8 @@ void TstEnvioMensaje::web()
 
 void TstEnvioMensaje::fabrica()
 {
-    const FabricaRutas fabrica(
-        {*m_smtp, m_correo, m_estado, m_dir->path(), OpcionesEnvio(), m_avisos, m_avisos});
+    const FabricaRutas fabrica({*m_smtp, m_correo, m_estado, m_dir->path(), OpcionesEnvio(),
+                                m_avisos, m_avisos, m_clienteModem, archivo_modem::Ajustes()});
     QVERIFY(dynamic_cast<RutaWeb *>(fabrica.ruta(operadores::Clase::AmenaPolis).get()));
     for (const auto clase :
          {operadores::Clase::MoviStar, operadores::Clase::Airtel, operadores::Clase::Correo})
@@ -410,14 +414,13 @@ void TstEnvioMensaje::fabrica()
 
 void TstEnvioMensaje::fabricaConModem()
 {
-    FabricaRutas fabrica(
-        {*m_smtp, m_correo, m_estado, m_dir->path(), OpcionesEnvio(), m_avisos, m_avisos});
-    QStringList apuntes;
-    fabrica.usarModem(
-        [&] { return std::make_unique<RutaApuntada>(QStringLiteral("modem"), apuntes, true); });
+    // "modem.ini" says to use the modem: the factory makes its route, reaching no bus yet.
+    const FabricaRutas fabrica({*m_smtp, m_correo, m_estado, m_dir->path(), OpcionesEnvio(),
+                                m_avisos, m_avisos, m_clienteModem,
+                                archivo_modem::Ajustes{true, QString(), QStringLiteral("+34")}});
     for (const auto clase :
          {operadores::Clase::MoviStar, operadores::Clase::Airtel, operadores::Clase::AmenaPolis})
-        QVERIFY(dynamic_cast<RutaApuntada *>(fabrica.ruta(clase).get()));
+        QVERIFY(dynamic_cast<RutaMovil *>(fabrica.ruta(clase).get()));
     // "Sin Compañia" is an e-mail address: it still goes by mail.
     QVERIFY(dynamic_cast<RutaCorreo *>(fabrica.ruta(operadores::Clase::Correo).get()));
     QVERIFY(dynamic_cast<RutaPorDestino *>(fabrica.rutaAlmacen().get()));

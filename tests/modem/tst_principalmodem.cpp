@@ -4,7 +4,7 @@
 
 #include "app/Programa.h"
 #include "modem/ClienteModem.h"
-#include "modem/RutaModem.h"
+#include "envio/RutaMovil.h"
 #include "modem/TVModem.h"
 #include "platform/Cp1252.h"
 #include "platform/TextEdits.h"
@@ -76,7 +76,8 @@ private slots:
     void contador();
 
 private:
-    void arrancar();
+    // The program, its ModemManager client waiting as long as the given times say.
+    void arrancar(const ClienteModem::Tiempos &modem = ClienteModem::Tiempos());
     void componer(const QString &compania, const QString &destinatario, const QString &texto);
     void enviar()
     {
@@ -91,6 +92,8 @@ private:
     QStringList registrados() const;
     QStringList almacen() const;
     QStringList creados(const ModemManagerSimulado &mm) const;
+    // The modem is in use: the counter tells a long text for MoviStar in SMS.
+    bool modemEnUso();
     // Sends one message to a number, or the store of three numbers, through a modem that
     // never says "sent", and runs the action once the modem has been handed the message.
     // The store's bytes before the send go to `antes`.
@@ -126,10 +129,11 @@ void TstPrincipalModem::cleanup()
     m_dir.reset();
 }
 
-void TstPrincipalModem::arrancar()
+void TstPrincipalModem::arrancar(const ClienteModem::Tiempos &modem)
 {
-    OpcionesEnvio opciones;
+    OpcionesEnvio opciones = test::opcionesEnvio();
     opciones.puertoCorreo = m_smtp.port();
+    opciones.tiemposModem = modem;
     m_p = std::make_unique<Programa>(m_dir->path(), opciones);
     w = &m_p->principal;
     test::prepararCorreo(*m_p, QStringLiteral("127.0.0.1"));
@@ -176,9 +180,16 @@ QStringList TstPrincipalModem::almacen() const
     QStringList d;
     const QString ruta = m_dir->filePath(almacen::kFichero);
     if (QFileInfo::exists(ruta))
-        for (const TMensaje &m : almacen::decodificarTodo(test::readFile(ruta)))
+        for (const TMensaje &m : test::mensajesAlmacenados(test::readFile(ruta)))
             d.append(m.destinatario);
     return d;
+}
+
+bool TstPrincipalModem::modemEnUso()
+{
+    componer(QStringLiteral("MoviStar"), QStringLiteral("600123456"),
+             QStringLiteral("á") + QString(79, QLatin1Char('x')));
+    return w->panel(1).endsWith(QStringLiteral("(2 SMS)"));
 }
 
 QStringList TstPrincipalModem::creados(const ModemManagerSimulado &mm) const
@@ -227,7 +238,7 @@ void TstPrincipalModem::dialogoElige()
     ModemManagerSimulado mm(unModem());
     QVERIFY(mm.listo());
     arrancar();
-    QVERIFY(!w->ajustesModem().usar);
+    QVERIFY(!modemEnUso());
     bool visto = false;
     test::onNextModal(w, [&](QWidget *d) {
         auto *dialogo = qobject_cast<TVModem *>(d);
@@ -239,8 +250,7 @@ void TstPrincipalModem::dialogoElige()
     });
     w->findChild<QAction *>(QStringLiteral("Modem1"))->trigger();
     QVERIFY(visto);
-    QVERIFY(w->ajustesModem().usar);
-    QCOMPARE(w->ajustesModem().prefijo, QStringLiteral("+34"));
+    QVERIFY(modemEnUso());
     QCOMPARE(test::readFile(m_dir->filePath(archivo_modem::kFichero)).left(18),
              QByteArray("[modem]\nusar=true\n"));
     componer(QStringLiteral("MoviStar"), QStringLiteral("600123456"), QStringLiteral("hola"));
@@ -259,7 +269,7 @@ void TstPrincipalModem::ficheroDanado()
     arrancar();
     QCOMPARE(cajas.seen.size(), 1);
     QVERIFY2(cajas.seen[0].text.contains(archivo_modem::kFichero), qPrintable(cajas.seen[0].text));
-    QVERIFY(!w->ajustesModem().usar);
+    QVERIFY(!modemEnUso());
     // The file is left as it was.
     QCOMPARE(test::readFile(m_dir->filePath(archivo_modem::kFichero)),
              QByteArray("[modem]\nusar=quizas\n"));
@@ -294,7 +304,7 @@ void TstPrincipalModem::unMensaje()
     QCOMPARE(creados(mm), QStringList{QStringLiteral("+34600123456 ") + texto});
     QCOMPARE(m_smtp.messages().size(), correos);
     QCOMPARE(registrados(), QStringList{registrado});
-    for (const QString &t : {RutaModem::kConectando, RutaModem::kEnviando, RutaModem::kEntregado})
+    for (const QString &t : {RutaMovil::kConectando, RutaMovil::kEnviando, RutaMovil::kEntregado})
         QVERIFY2(m_panel0.contains(t), qPrintable(m_panel0.join(QLatin1Char('|'))));
     QCOMPARE(w->panel(0), QStringLiteral("Mensaje enviado"));
 }
@@ -421,11 +431,10 @@ void TstPrincipalModem::enviarSinFin(ModemManagerSimulado &mm, bool lote,
              mensaje(QStringLiteral("a600222222@airtelmail.es"), QStringLiteral("dos")),
              mensaje(QStringLiteral("600333333@correo.movistar.net"), QStringLiteral("tres"))});
     antes = test::readFile(m_dir->filePath(almacen::kFichero));
-    arrancar();
     // Nothing but a stop ends the wait for the modem before this.
     ClienteModem::Tiempos t;
     t.envioMs = 20000;
-    m_p->modulos.modem = ClienteModem(t);
+    arrancar(t);
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w));
     test::whenTrue(

@@ -173,7 +173,7 @@ void TstVLista::arrancar(const QStringList &entradas)
 {
     if (!entradas.isEmpty())
         test::writeFile(m_dir->filePath("nombres.txt"), fichero(entradas));
-    m_p = std::make_unique<Programa>(m_dir->path());
+    m_p = std::make_unique<Programa>(m_dir->path(), test::opcionesEnvio());
     w = &m_p->principal;
     m_p->mostrar();
     QVERIFY(QTest::qWaitForWindowActive(w));

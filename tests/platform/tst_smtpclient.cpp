@@ -153,8 +153,7 @@ void TstSmtpClient::sendDeliversStandardMail()
     QFETCH(QStringList, body);
     SmtpTestServer server;
     QVERIFY2(server.start(), qPrintable(server.errorText()));
-    SmtpClient client;
-    client.setTimeouts(shortTimeouts());
+    SmtpClient client(shortTimeouts());
     PostMessage message = makeMessage({kTo}, body);
     message.fromName = fromName;
 
@@ -207,8 +206,7 @@ void TstSmtpClient::goodSendSignalsAndProgress()
     QFETCH(QStringList, body);
     SmtpTestServer server;
     QVERIFY2(server.start(), qPrintable(server.errorText()));
-    SmtpClient client;
-    client.setTimeouts(shortTimeouts());
+    SmtpClient client(shortTimeouts());
     SignalLog log(client);
 
     QCOMPARE(
@@ -255,8 +253,7 @@ void TstSmtpClient::refusedRecipientThenNextMessageGoesThrough()
     SmtpTestServer::Options options;
     options.refuseRecipients = {refused};
     QVERIFY2(server.start(options), qPrintable(server.errorText()));
-    SmtpClient client;
-    client.setTimeouts(shortTimeouts());
+    SmtpClient client(shortTimeouts());
     SignalLog log(client);
 
     PostMessage first =
@@ -298,8 +295,7 @@ void TstSmtpClient::refusalAfterData()
     SmtpTestServer::Options options;
     options.refuseData = true;
     QVERIFY2(server.start(options), qPrintable(server.errorText()));
-    SmtpClient client;
-    client.setTimeouts(shortTimeouts());
+    SmtpClient client(shortTimeouts());
     SignalLog log(client);
 
     QCOMPARE(
@@ -343,8 +339,7 @@ void TstSmtpClient::incompleteHeader()
     QFETCH(QString, error);
     SmtpTestServer server;
     QVERIFY2(server.start(), qPrintable(server.errorText()));
-    SmtpClient client;
-    client.setTimeouts(shortTimeouts());
+    SmtpClient client(shortTimeouts());
     SignalLog log(client);
 
     PostMessage message = makeMessage(to);
@@ -395,8 +390,7 @@ void TstSmtpClient::refusedBeforeTheWire()
     QFETCH(QString, error);
     SmtpTestServer server;
     QVERIFY2(server.start(), qPrintable(server.errorText()));
-    SmtpClient client;
-    client.setTimeouts(shortTimeouts());
+    SmtpClient client(shortTimeouts());
     SignalLog log(client);
 
     PostMessage message = makeMessage({kTo});
@@ -434,8 +428,7 @@ void TstSmtpClient::unsafeUserIdRefusedBeforeConnecting()
     QFETCH(QString, userId);
     SmtpTestServer server;
     QVERIFY2(server.start(), qPrintable(server.errorText()));
-    SmtpClient client;
-    client.setTimeouts(shortTimeouts());
+    SmtpClient client(shortTimeouts());
     SignalLog log(client);
 
     QCOMPARE(
@@ -456,8 +449,7 @@ void TstSmtpClient::refusedConnection()
 {
     const quint16 port = test::unusedPort();
     QVERIFY(port != 0);
-    SmtpClient client;
-    client.setTimeouts(shortTimeouts());
+    SmtpClient client(shortTimeouts());
     SignalLog log(client);
 
     const QString error =
@@ -471,8 +463,7 @@ void TstSmtpClient::refusedConnection()
 
 void TstSmtpClient::unknownHost()
 {
-    SmtpClient client;
-    client.setTimeouts(shortTimeouts());
+    SmtpClient client(shortTimeouts());
     SignalLog log(client);
     // The reserved top-level name never resolves, and nothing is asked of any resolver.
     QCOMPARE(
@@ -523,8 +514,7 @@ void TstSmtpClient::serverEndsTheConnection()
     options.dropAt = dropAt;
     options.reply421At = reply421At;
     QVERIFY2(server.start(options), qPrintable(server.errorText()));
-    SmtpClient client;
-    client.setTimeouts(shortTimeouts());
+    SmtpClient client(shortTimeouts());
     SignalLog log(client);
 
     QCOMPARE(
@@ -585,8 +575,7 @@ void TstSmtpClient::greetingAndHeloFaults()
     QFETCH(QByteArray, wire);
     ScriptedServer server;
     QVERIFY2(server.start(steps), qPrintable(server.errorText()));
-    SmtpClient client;
-    client.setTimeouts(shortTimeouts(2000, 1000));
+    SmtpClient client(shortTimeouts(2000, 1000));
     SignalLog log(client);
 
     QCOMPARE(
@@ -610,8 +599,7 @@ void TstSmtpClient::quitWithSilentServerStillCloses()
     ScriptedServer server;
     QVERIFY2(server.start({"send:220 ready\r\n", "read", "send:250 ok\r\n"}),
              qPrintable(server.errorText()));
-    SmtpClient client;
-    client.setTimeouts(shortTimeouts(10000, 300));
+    SmtpClient client(shortTimeouts(10000, 300));
     SignalLog log(client);
 
     QCOMPARE(
@@ -629,8 +617,7 @@ void TstSmtpClient::serverClosingWhileIdle()
     QVERIFY2(server.start({"send:220 ready\r\n", "read", "send:250 ok\r\n", "idle:100",
                            "send:421 closing\r\n", "close"}),
              qPrintable(server.errorText()));
-    SmtpClient client;
-    client.setTimeouts(shortTimeouts());
+    SmtpClient client(shortTimeouts());
     SignalLog log(client);
 
     QCOMPARE(
@@ -645,8 +632,7 @@ void TstSmtpClient::secondCallWhileWaitingFails()
 {
     SmtpTestServer server;
     QVERIFY2(server.start(), qPrintable(server.errorText()));
-    SmtpClient client;
-    client.setTimeouts(shortTimeouts());
+    SmtpClient client(shortTimeouts());
     SignalLog log(client);
     QStringList nested;
     // Handlers run inside the operation, as a window's command would while it waits.
@@ -673,8 +659,7 @@ void TstSmtpClient::eventsFlowWhileWaiting()
 {
     ScriptedServer server;
     QVERIFY2(server.start({}), qPrintable(server.errorText()));
-    SmtpClient client;
-    client.setTimeouts(shortTimeouts(500, 300));
+    SmtpClient client(shortTimeouts(500, 300));
     int ticks = 0;
     QString nested;
     QTimer timer;
@@ -697,8 +682,7 @@ void TstSmtpClient::deletedWhileWaiting()
 {
     ScriptedServer server;
     QVERIFY2(server.start({}), qPrintable(server.errorText()));
-    QPointer<SmtpClient> client = new SmtpClient;
-    client->setTimeouts(shortTimeouts(10000, 300));
+    QPointer<SmtpClient> client = new SmtpClient(shortTimeouts(10000, 300));
     QTimer::singleShot(50, this, [&] { delete client.data(); });
     QCOMPARE(
         errorOf([&] { client->connectToHost(QStringLiteral("127.0.0.1"), server.port(), kUser); }),
@@ -738,8 +722,7 @@ void TstSmtpClient::floodWhileANoticeIsOpen()
     QFETCH(QString, error);
     ScriptedServer server;
     QVERIFY2(server.start(steps), qPrintable(server.errorText()));
-    SmtpClient client;
-    client.setTimeouts(shortTimeouts());
+    SmtpClient client(shortTimeouts());
     SignalLog log(client);
     const qint64 before = test::residentBytes();
     qint64 grown = 0;
@@ -793,8 +776,7 @@ void TstSmtpClient::oversizedRefusal()
                                       "send:250 ok\r\n", "read"} +
                           refusal + QStringList{"read", "send:250 reset\r\n"}),
              qPrintable(server.errorText()));
-    SmtpClient client;
-    client.setTimeouts(shortTimeouts());
+    SmtpClient client(shortTimeouts());
     QCOMPARE(
         errorOf([&] { client.connectToHost(QStringLiteral("127.0.0.1"), server.port(), kUser); }),
         kNoError);

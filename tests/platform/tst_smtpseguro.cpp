@@ -138,8 +138,7 @@ void TstSmtpSeguro::sendThroughEachSecurity()
     options.excludeAuth = excluded;
     QVERIFY2(server.start(options), qPrintable(server.errorText()));
 
-    SmtpClient client;
-    client.setTimeouts(shortTimeouts());
+    SmtpClient client(shortTimeouts());
     QStringList events;
     connect(&client, &SmtpClient::securing, &client, [&] { events << QStringLiteral("securing"); });
     connect(&client, &SmtpClient::authenticating, &client,
@@ -192,8 +191,7 @@ void TstSmtpSeguro::wrongPassword()
     QFETCH(int, security);
     SmtpTestServer server;
     QVERIFY2(server.start(serverOptions(tls, true)), qPrintable(server.errorText()));
-    SmtpClient client;
-    client.setTimeouts(shortTimeouts());
+    SmtpClient client(shortTimeouts());
     QSignalSpy connected(&client, &SmtpClient::connected);
 
     QCOMPARE(errorOf([&] {
@@ -212,8 +210,7 @@ void TstSmtpSeguro::startTlsNotOffered()
     // A plain server: it offers neither STARTTLS nor, without TLS, AUTH.
     SmtpTestServer server;
     QVERIFY2(server.start(serverOptions(QString(), false)), qPrintable(server.errorText()));
-    SmtpClient client;
-    client.setTimeouts(shortTimeouts());
+    SmtpClient client(shortTimeouts());
 
     QCOMPARE(errorOf([&] {
                  client.connectToHost(kHost, server.port(), kUser,
@@ -257,8 +254,7 @@ void TstSmtpSeguro::certificateRefused()
     SmtpTestServer server;
     QVERIFY2(server.start(serverOptions(tls, true, TestCertificates::Server(certificate))),
              qPrintable(server.errorText()));
-    SmtpClient client;
-    client.setTimeouts(shortTimeouts());
+    SmtpClient client(shortTimeouts());
     QSignalSpy connected(&client, &SmtpClient::connected);
 
     const QString error = errorOf([&] {
@@ -277,8 +273,7 @@ void TstSmtpSeguro::authenticationWithoutTlsRefusedBeforeConnecting()
 {
     SmtpTestServer server;
     QVERIFY2(server.start(), qPrintable(server.errorText()));
-    SmtpClient client;
-    client.setTimeouts(shortTimeouts());
+    SmtpClient client(shortTimeouts());
     QCOMPARE(errorOf([&] {
                  client.connectToHost(kHost, server.port(), kUser, settings(Security::None, true));
              }),
@@ -293,8 +288,7 @@ void TstSmtpSeguro::noMechanismTheClientKnows()
     SmtpTestServer::Options options = serverOptions(QStringLiteral("implicit"), true);
     options.excludeAuth = QStringList{QStringLiteral("PLAIN"), QStringLiteral("LOGIN")};
     QVERIFY2(server.start(options), qPrintable(server.errorText()));
-    SmtpClient client;
-    client.setTimeouts(shortTimeouts());
+    SmtpClient client(shortTimeouts());
     QCOMPARE(errorOf([&] {
                  client.connectToHost(kHost, server.port(), kUser, settings(Security::Tls, true));
              }),
@@ -309,8 +303,7 @@ void TstSmtpSeguro::tlsWithPlainServer()
     // the password stays home.
     SmtpTestServer server;
     QVERIFY2(server.start(), qPrintable(server.errorText()));
-    SmtpClient client;
-    client.setTimeouts(shortTimeouts());
+    SmtpClient client(shortTimeouts());
     QCOMPARE(errorOf([&] {
                  client.connectToHost(kHost, server.port(), kUser, settings(Security::Tls, true));
              }),

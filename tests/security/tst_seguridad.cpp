@@ -106,7 +106,7 @@ void TstSeguridad::cleanup()
 
 void TstSeguridad::arrancar(quint16 puerto)
 {
-    OpcionesEnvio opciones;
+    OpcionesEnvio opciones = test::opcionesEnvio();
     opciones.puertoCorreo = puerto;
     opciones.autoridades = m_certificados.authority();
     m_p = std::make_unique<Programa>(m_dir->path(), opciones);
@@ -247,7 +247,7 @@ void TstSeguridad::dialogoGrabaElFichero()
     QVERIFY(!test::readFile(m_dir->filePath("servidor.ini")).contains(kClave.toUtf8()));
     // The password typed there is the one the next send uses: no question.
     const std::optional<QString> clave =
-        m_p->modulos.contrasenas.obtener(w, w->color(), w->estado().servidor, kLogin, false);
+        m_p->contrasenas.obtener(w, w->color(), w->estado().servidor, kLogin, false);
     QCOMPARE(clave, std::optional<QString>(kClave));
 }
 

@@ -115,7 +115,7 @@ void TstConfiguracion::cleanup()
 
 void TstConfiguracion::arrancar()
 {
-    m_p = std::make_unique<Programa>(m_dir->path());
+    m_p = std::make_unique<Programa>(m_dir->path(), test::opcionesEnvio());
     w = &m_p->principal;
     m_p->mostrar();
     QVERIFY(QTest::qWaitForWindowActive(w));
@@ -354,8 +354,8 @@ void TstConfiguracion::grabarEnCarpetaFalla()
     QVERIFY(QFileInfo(m_dir->filePath(QStringLiteral("sms.ini/dentro"))).isDir());
 }
 
-// The disk fills up while the settings are written: the notice shows once and the old
-// file stays whole. A file size limit stands in for the full disk.
+// The disk fills up while the settings are written at the close: the user is told once and
+// the old file stays whole. A file size limit stands in for the full disk.
 void TstConfiguracion::grabarSinEspacioDejaElViejo()
 {
     test::writeFile(ini(), kBueno);
@@ -366,12 +366,15 @@ void TstConfiguracion::grabarSinEspacioDejaElViejo()
     {
         const test::FileSizeLimit limite(100);
         test::BoxAnswerer cajas;
-        w->grabar_sms();
+        cajas.setAnswer(QMessageBox::Yes);
+        QVERIFY(w->close());
         vistas = cajas.seen;
     }
 
     QCOMPARE(vistas.size(), 1);
-    QCOMPARE(vistas[0].text, QStringLiteral("No se ha podido grabar la configuracion"));
+    QVERIFY2(vistas[0].text.startsWith(
+                 QStringLiteral("No se ha podido grabar la configuracion en \"sms.ini\"")),
+             qPrintable(vistas[0].text));
     QCOMPARE(test::readFile(ini()), kBueno);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"sms.ini"});
 }

@@ -105,7 +105,7 @@ void TstAcerca::cleanup()
 
 void TstAcerca::arrancar()
 {
-    m_p = std::make_unique<Programa>(m_dir->path());
+    m_p = std::make_unique<Programa>(m_dir->path(), test::opcionesEnvio());
     w = &m_p->principal;
     m_p->mostrar();
     QVERIFY(QTest::qWaitForWindowActive(w));

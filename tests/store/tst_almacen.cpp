@@ -143,9 +143,6 @@ void TstAlmacen::cargarTrozoFinal()
     QCOMPARE(e.cuenta(), 2);
     QVERIFY(e.trozoFinal());
     QCOMPARE(e.mensaje(2).mensaje, QStringLiteral("2"));
-    bool completo = true;
-    QCOMPARE(almacen::decodificarTodo(test::readFile(ruta()), &completo).size(), size_t(2));
-    QVERIFY(!completo);
     // Written back whole, though nothing else changed.
     QVERIFY(e.cambiada());
     e.escribir();
@@ -215,8 +212,8 @@ QByteArray conRelleno(int n)
 {
     QByteArray datos;
     for (int i = 1; i <= n; ++i)
-        datos += registro("d" + QByteArray::number(i) + "@x", QByteArray::number(i),
-                          char('A' + i % 26));
+        datos +=
+            registro("d" + QByteArray::number(i) + "@x", QByteArray::number(i), char('A' + i % 26));
     return datos;
 }
 
@@ -238,8 +235,8 @@ void TstAlmacen::edicion_data()
         << 4 << QStringList{"3=x", "-3"} << QStringList{"1", "2", "4"};
     QTest::newRow("changed twice, the last text stays")
         << 3 << QStringList{"1=a", "1=b"} << QStringList{"1=b", "2", "3"};
-    QTest::newRow("changed back to its own text") << 3 << QStringList{"2=x", "2=2"}
-                                                  << QStringList{"1", "2", "3"};
+    QTest::newRow("changed back to its own text")
+        << 3 << QStringList{"2=x", "2=2"} << QStringList{"1", "2", "3"};
     // More records than one piece of the writing (256 KiB) and than one read (64 KiB).
     QStringList muchas;
     QStringList quedan;

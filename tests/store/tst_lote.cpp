@@ -88,11 +88,14 @@ private:
     TVPrincipal *w = nullptr;
     QStringList m_panel0;
     QStringList m_panel1;
+    // What the next arrancar() builds the program with.
+    OpcionesEnvio m_opciones;
 };
 
 void TstLote::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
+    m_opciones = test::opcionesEnvio();
     m_panel0.clear();
     m_panel1.clear();
 }
@@ -102,12 +105,11 @@ void TstLote::cleanup()
     m_p.reset();
     w = nullptr;
     m_dir.reset();
-    timing::setScale(0.01);
 }
 
 void TstLote::arrancar(quint16 puerto)
 {
-    OpcionesEnvio opciones;
+    OpcionesEnvio opciones = m_opciones;
     opciones.puertoCorreo = puerto;
     m_p = std::make_unique<Programa>(m_dir->path(), opciones);
     w = &m_p->principal;
@@ -134,7 +136,7 @@ void TstLote::almacenar(const QStringList &direcciones)
 QStringList TstLote::almacen() const
 {
     QStringList textos;
-    for (const TMensaje &m : almacen::decodificarTodo(test::readFile(ruta())))
+    for (const TMensaje &m : test::mensajesAlmacenados(test::readFile(ruta())))
         textos.append(m.mensaje);
     return textos;
 }
@@ -166,7 +168,7 @@ void TstLote::almacenar()
              QStringLiteral("600123456"));
     QCOMPARE(w->findChild<QComboBox *>(QStringLiteral("Combo"))->currentText(),
              QStringLiteral("MoviStar"));
-    const auto lista = almacen::decodificarTodo(test::readFile(ruta()));
+    const auto lista = test::mensajesAlmacenados(test::readFile(ruta()));
     QCOMPARE(lista.size(), size_t(1));
     QCOMPARE(lista[0].destinatario, QStringLiteral("600123456@correo.movistar.net"));
     QCOMPARE(lista[0].mensaje, QStringLiteral("holaque tal"));
@@ -368,14 +370,13 @@ void TstLote::salirDuranteElLote()
 // time-out is ten minutes, so only the stop ends the wait.
 namespace
 {
-void servidorCallado(test::SmtpTestServer &servidor, Programa &p, const QTemporaryDir &dir)
+void servidorCallado(test::SmtpTestServer &servidor, OpcionesEnvio &opciones,
+                     const QTemporaryDir &dir)
 {
     test::SmtpTestServer::Options o;
     o.slowDataMs = 600000;
     QVERIFY(servidor.start(o));
-    SmtpClient::Timeouts t = p.modulos.SMTP.timeouts();
-    t.replyMs = 600000;
-    p.modulos.SMTP.setTimeouts(t);
+    opciones.plazosCorreo.replyMs = 600000;
     test::writeFile(dir.filePath(QStringLiteral("servidor.ini")),
                     QStringLiteral("[servidor]\npuerto=%1\n").arg(servidor.port()).toLatin1());
 }
@@ -393,8 +394,8 @@ void TstLote::detenerServidorCallado()
 {
     QFETCH(QString, como);
     test::SmtpTestServer servidor;
+    servidorCallado(servidor, m_opciones, *m_dir);
     arrancar(test::unusedPort());
-    servidorCallado(servidor, *m_p, *m_dir);
     almacenar({"a@x.org", "b@x.org", "c@x.org"});
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w));
@@ -438,8 +439,8 @@ void TstLote::detenerServidorCallado()
 void TstLote::salirConServidorCallado()
 {
     test::SmtpTestServer servidor;
+    servidorCallado(servidor, m_opciones, *m_dir);
     arrancar(test::unusedPort());
-    servidorCallado(servidor, *m_p, *m_dir);
     almacenar({"a@x.org", "b@x.org"});
     test::BoxAnswerer cajas(QMessageBox::Yes);
     connect(&m_p->modulos.SMTP, &SmtpClient::sendStart, this,
@@ -593,7 +594,7 @@ void TstLote::ventanaDuranteUnaPausa()
 void TstLote::pausasReales()
 {
     // The pauses at their real lengths, and the window answering while they run.
-    timing::setScale(1.0);
+    m_opciones.tiempos = timing::Scale(1.0);
     test::SmtpTestServer servidor;
     QVERIFY(servidor.start());
     arrancar(servidor.port());

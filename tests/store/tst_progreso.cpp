@@ -95,7 +95,7 @@ struct Conexion {
 QStringList textos(const QByteArray &bytes)
 {
     QStringList t;
-    for (const TMensaje &m : almacen::decodificarTodo(bytes))
+    for (const TMensaje &m : test::mensajesAlmacenados(bytes))
         t.append(m.mensaje);
     return t;
 }
@@ -266,7 +266,6 @@ void TstProgreso::registroQueNoSePuedeEscribir()
     EnvioAlmacenados envio(ruta(), temporal());
     QVERIFY(envio.enviar(c.pasos()));
     QCOMPARE(c.enviados, (QStringList{"1", "2", "3"}));
-    QCOMPARE(envio.sinRegistrar(), 3);
     QCOMPARE(envio.terminar(true), 0);
     QVERIFY(!QFileInfo::exists(ruta()));
     QCOMPARE(envio.aviso(), QStringLiteral("No se ha podido escribir en \"mensajes.log\" (Disk "

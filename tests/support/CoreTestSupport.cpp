@@ -1,6 +1,6 @@
 #include "CoreTestSupport.h"
 
-#include "platform/Timing.h"
+#include "store/Almacen.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,10 +15,19 @@
 namespace pulsara::test
 {
 
-void prepareCoreApplication(double timingScale)
+void prepareCoreApplication()
 {
     QStandardPaths::setTestModeEnabled(true);
-    timing::setScale(timingScale);
+}
+
+OpcionesEnvio opcionesEnvio()
+{
+    OpcionesEnvio opciones;
+    opciones.tiempos = timing::Scale(0.01);
+    opciones.plazosCorreo.connectMs = 5000;
+    opciones.plazosCorreo.replyMs = 5000;
+    opciones.plazosCorreo.quitMs = 1000;
+    return opciones;
 }
 
 void whenTrue(QObject *context, std::function<bool()> condition, std::function<void()> action)
@@ -50,6 +59,14 @@ QByteArray readFile(const QString &path)
     if (!f.open(QIODevice::ReadOnly))
         return QByteArray();
     return f.readAll();
+}
+
+std::vector<TMensaje> mensajesAlmacenados(const QByteArray &bytes)
+{
+    std::vector<TMensaje> lista;
+    for (qsizetype i = 0; i + almacen::kTamRegistro <= bytes.size(); i += almacen::kTamRegistro)
+        lista.push_back(almacen::decodificar(bytes.constData() + i));
+    return lista;
 }
 
 qint64 residentBytes()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Mensaje.h"
+#include "envio/FabricaRutas.h"
 #include "platform/Error.h"
 
 #include <QByteArray>
@@ -8,14 +10,19 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <unistd.h>
+#include <vector>
 
 // What tests of the code without windows share; it links no widget.
 namespace pulsara::test
 {
 
-// Program-wide set-up for a test executable without windows: short timings, settings kept
-// out of the user's own configuration.
-void prepareCoreApplication(double timingScale = 0.01);
+// Program-wide set-up for a test executable without windows: settings kept out of the
+// user's own configuration.
+void prepareCoreApplication();
+
+// What a test's program is built with: the program's fixed times at a hundredth, the mail
+// server given a few seconds at most.
+OpcionesEnvio opcionesEnvio();
 
 // What errorOf gives for a call that throws nothing.
 inline const QString kNoError = QStringLiteral("<no error>");
@@ -60,6 +67,8 @@ private:
 // Writes bytes to a file, creating folders as needed.
 void writeFile(const QString &path, const QByteArray &data);
 QByteArray readFile(const QString &path);
+// The messages of every whole record of a store's bytes, in order.
+std::vector<TMensaje> mensajesAlmacenados(const QByteArray &bytes);
 
 // The process's resident memory in bytes.
 qint64 residentBytes();

@@ -78,20 +78,15 @@ void onNextModal(QObject *context, std::function<void(QWidget *)> action)
     timer->start();
 }
 
-void prepareApplication(double timingScale)
+void prepareApplication()
 {
-    prepareCoreApplication(timingScale);
+    prepareCoreApplication();
     Programa::prepararAplicacion();
 }
 
 void prepararCorreo(Programa &programa, const QString &servidor)
 {
     programa.modulos.Timer.stop();
-    SmtpClient::Timeouts t;
-    t.connectMs = 5000;
-    t.replyMs = 5000;
-    t.quitMs = 1000;
-    programa.modulos.SMTP.setTimeouts(t);
     Estado &e = programa.principal.estado();
     e.servidor = servidor;
     e.usuario = QStringLiteral("pulsara");

@@ -51,11 +51,11 @@ void onNextModal(QObject *context, std::function<void(QWidget *)> action);
 
 // Program-wide set-up for a test executable with windows: prepareCoreApplication's, and
 // the program's fonts, style and translations.
-void prepareApplication(double timingScale = 0.01);
+void prepareApplication();
 
-// Gets a program ready to send mail to a test server: the rotation stopped, short time-outs,
-// the account of a sender "José Núñez" <jose@example.org> with the user "pulsara" on the
-// given server. The test server's port comes through the program's construction.
+// Gets a program ready to send mail to a test server: the rotation stopped, the account of a sender
+// "José Núñez" <jose@example.org> with the user "pulsara" on the given server. The test server's
+// port comes through the program's construction.
 void prepararCorreo(Programa &programa, const QString &servidor);
 
 } // namespace pulsara::test

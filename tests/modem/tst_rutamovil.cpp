@@ -1,10 +1,10 @@
 #include "CoreTestSupport.h"
 #include "ModemSimulado.h"
 
+#include "envio/AvisosEnvio.h"
+#include "envio/RutaMovil.h"
 #include "modem/ClienteModem.h"
-#include "modem/RutaModem.h"
 
-#include <QSignalSpy>
 #include <QTest>
 #include <memory>
 
@@ -35,11 +35,36 @@ QJsonArray unModemListo()
                         QStringLiteral("Movistar"), 80)};
 }
 
+// What the route tells the window: the panel's texts and the notices, in order.
+class Avisos : public AvisosEnvio
+{
+public:
+    QStringList paneles;
+    QStringList avisos;
+
+    void aviso(const QString &texto) override { avisos.append(texto); }
+    void caja(const QString &texto, const QString &, Icono) override { avisos.append(texto); }
+    void panel(int indice, const QString &texto) override
+    {
+        if (indice == 0)
+            paneles.append(texto);
+    }
+    void animar(bool) override {}
+};
+
+TMensaje mensaje(const QString &numero, const QString &texto)
+{
+    TMensaje m;
+    m.destinatario = numero;
+    m.mensaje = texto;
+    return m;
+}
+
 } // namespace
 
 // The modem's client and route against ModemManager stood up on a private system bus: the
 // list of modems, one message, a batch, and every failure with its text.
-class TstRutaModem : public QObject
+class TstRutaMovil : public QObject
 {
     Q_OBJECT
 private slots:
@@ -63,13 +88,13 @@ private:
     ClienteModem m_cliente{tiemposDePrueba()};
 };
 
-void TstRutaModem::initTestCase()
+void TstRutaMovil::initTestCase()
 {
     m_bus = std::make_unique<test::BusPrivado>();
     QVERIFY(m_bus->ok());
 }
 
-void TstRutaModem::lista_data()
+void TstRutaMovil::lista_data()
 {
     QTest::addColumn<QJsonObject>("modem");
     QTest::addColumn<QString>("estado");
@@ -91,7 +116,7 @@ void TstRutaModem::lista_data()
     QTest::newRow("SIM con error") << errorSim << QStringLiteral("Sin SIM");
 }
 
-void TstRutaModem::lista()
+void TstRutaMovil::lista()
 {
     QFETCH(QJsonObject, modem);
     QFETCH(QString, estado);
@@ -114,20 +139,22 @@ void TstRutaModem::lista()
     QCOMPARE(lista[1].estado, EstadoModem::Listo);
 }
 
-void TstRutaModem::unMensaje()
+void TstRutaMovil::unMensaje()
 {
     ModemManagerSimulado mm(unModemListo());
     QVERIFY(mm.listo());
-    RutaModem ruta(m_cliente, usarModem());
-    QSignalSpy estados(&ruta, &RutaModem::estado);
-    QVERIFY(ruta.abrir().ok());
+    Avisos avisos;
+    RutaMovil ruta(m_cliente, usarModem(), avisos);
+    ruta.abrir();
     QVERIFY(ruta.abierta());
     // As the user wrote it: characters outside GSM, quotes, a long text the modem splits.
     const QString texto = QStringLiteral("¿Qué tal, Núñez? \"5 €\" [ok] ") + QString(150, 'x');
-    const RutaModem::Entrega e = ruta.entregar(QStringLiteral("600111222"), texto);
+    const Entrega e = ruta.entregar(mensaje(QStringLiteral("600111222"), texto));
     QCOMPARE(e.texto, QString());
-    QVERIFY(e.ok());
+    QVERIFY(e.aceptada);
     ruta.cerrar();
+    QVERIFY(!ruta.abierta());
+    QVERIFY(avisos.avisos.isEmpty());
 
     const QList<QJsonObject> r = mm.registro();
     QCOMPARE(r.size(), 3);
@@ -140,38 +167,40 @@ void TstRutaModem::unMensaje()
     // Once sent, the message leaves the modem's storage.
     QCOMPARE(r[2][QStringLiteral("borrar")].toString(), sms);
 
-    QStringList textos;
-    for (const QList<QVariant> &s : estados)
-        textos << s.at(0).toString();
-    QCOMPARE(textos, QStringList({QStringLiteral("Conectando con el módem..."),
-                                  QStringLiteral("Enviando por el módem..."),
-                                  QStringLiteral("Mensaje entregado a la red")}));
+    QCOMPARE(avisos.paneles, QStringList({QStringLiteral("Conectando con el módem..."),
+                                          QStringLiteral("Enviando por el módem..."),
+                                          QStringLiteral("Mensaje entregado a la red")}));
 }
 
-void TstRutaModem::loteConUnRechazo()
+void TstRutaMovil::loteConUnRechazo()
 {
     ModemManagerSimulado mm(unModemListo(),
                             {QStringLiteral("enviado"),
                              QStringLiteral("rechazado:Número de destino no válido"),
                              QStringLiteral("enviado")});
     QVERIFY(mm.listo());
-    RutaModem ruta(m_cliente, {true, QString(), QStringLiteral("+351")});
-    QVERIFY(ruta.abrir().ok());
+    Avisos avisos;
+    RutaMovil ruta(m_cliente, {true, QString(), QStringLiteral("+351")}, avisos);
+    ruta.abrir();
+    QVERIFY(ruta.abierta());
     const QStringList numeros{QStringLiteral("600000001"), QStringLiteral("600000002"),
                               QStringLiteral("600000003")};
     const QStringList textos{QStringLiteral("uno"), QStringLiteral("dos"),
                              QStringLiteral("tres\ttabulado")};
-    QList<RutaModem::Entrega> entregas;
-    for (int i = 0; i < 3; ++i)
-        entregas << ruta.entregar(numeros[i], textos[i]);
+    QList<Entrega> entregas;
+    QList<bool> abierta;
+    for (int i = 0; i < 3; ++i) {
+        entregas << ruta.entregar(mensaje(numeros[i], textos[i]));
+        abierta << ruta.abierta();
+    }
 
-    QVERIFY(entregas[0].ok());
-    QCOMPARE(entregas[1].resultado, RutaModem::Resultado::Rechazado);
+    QVERIFY(entregas[0].aceptada);
+    QVERIFY(!entregas[1].aceptada);
     QCOMPARE(entregas[1].texto,
              QStringLiteral("El módem no ha enviado el mensaje: Número de destino no válido"));
-    // A refusal is of that message only: the route takes the next.
-    QVERIFY(entregas[2].ok());
-    QVERIFY(ruta.abierta());
+    // A refusal is of that message only: the route stays open and takes the next.
+    QCOMPARE(abierta, (QList<bool>{true, true, true}));
+    QVERIFY(entregas[2].aceptada);
 
     const QList<QJsonObject> creados = mm.creados();
     QCOMPARE(creados.size(), 3);
@@ -184,33 +213,36 @@ void TstRutaModem::loteConUnRechazo()
     QCOMPARE(mm.borrados().size(), 3);
 }
 
-void TstRutaModem::desapareceEnMitadDelLote_data()
+void TstRutaMovil::desapareceEnMitadDelLote_data()
 {
     QTest::addColumn<QString>("como");
     QTest::newRow("el módem se va") << QStringLiteral("desaparece");
     QTest::newRow("el servicio se acaba") << QStringLiteral("muere");
 }
 
-void TstRutaModem::desapareceEnMitadDelLote()
+void TstRutaMovil::desapareceEnMitadDelLote()
 {
     QFETCH(QString, como);
     ModemManagerSimulado mm(unModemListo(), {QStringLiteral("enviado"), como});
     QVERIFY(mm.listo());
-    RutaModem ruta(m_cliente, usarModem());
-    QVERIFY(ruta.abrir().ok());
-    QVERIFY(ruta.entregar(QStringLiteral("600000001"), QStringLiteral("uno")).ok());
-    const RutaModem::Entrega e = ruta.entregar(QStringLiteral("600000002"), QStringLiteral("dos"));
-    QCOMPARE(e.resultado, RutaModem::Resultado::Fallo);
+    Avisos avisos;
+    RutaMovil ruta(m_cliente, usarModem(), avisos);
+    ruta.abrir();
+    QVERIFY(ruta.entregar(mensaje(QStringLiteral("600000001"), QStringLiteral("uno"))).aceptada);
+    const Entrega e = ruta.entregar(mensaje(QStringLiteral("600000002"), QStringLiteral("dos")));
+    QVERIFY(!e.aceptada);
     QCOMPARE(e.texto, ClienteModem::kDesaparecido);
     // Nothing more goes through the route: the rest of a batch stays stored.
     QVERIFY(!ruta.abierta());
-    const RutaModem::Entrega tercera =
-        ruta.entregar(QStringLiteral("600000003"), QStringLiteral("tres"));
-    QCOMPARE(tercera.resultado, RutaModem::Resultado::Fallo);
+    QCOMPARE(ruta.textoCorte(), ClienteModem::kDesaparecido + QLatin1Char('.'));
+    const Entrega tercera =
+        ruta.entregar(mensaje(QStringLiteral("600000003"), QStringLiteral("tres")));
+    QVERIFY(!tercera.aceptada);
+    QCOMPARE(tercera.texto, RutaMovil::kNoAbierta);
     QCOMPARE(mm.creados().size(), 2);
 }
 
-void TstRutaModem::fallosAlAbrir_data()
+void TstRutaMovil::fallosAlAbrir_data()
 {
     QTest::addColumn<bool>("servicio");
     QTest::addColumn<QJsonArray>("modems");
@@ -227,19 +259,19 @@ void TstRutaModem::fallosAlAbrir_data()
                                   << QStringLiteral("No se encuentra el servicio de módems "
                                                     "(ModemManager)");
     QTest::newRow("sin módem") << true << QJsonArray() << QString() << ClienteModem::kSinModem;
-    QTest::newRow("el elegido no está") << true << con("id", QStringLiteral("uno")) << "otro"
-                                        << ClienteModem::kNoEncontrado;
+    QTest::newRow("el elegido no está")
+        << true << con("id", QStringLiteral("uno")) << "otro" << ClienteModem::kNoEncontrado;
     QTest::newRow("sin SIM") << true << con("sim", QStringLiteral("/"), -1) << QString()
                              << ClienteModem::kSinSim;
-    QTest::newRow("bloqueado por PIN") << true << con(nullptr, {}, 2) << QString()
-                                       << ClienteModem::kBloqueado;
-    QTest::newRow("sin cobertura") << true << con(nullptr, {}, 7) << QString()
-                                   << ClienteModem::kSinCobertura;
-    QTest::newRow("sin mensajería") << true << con("mensajeria", false) << QString()
-                                    << ClienteModem::kSinMensajeria;
+    QTest::newRow("bloqueado por PIN")
+        << true << con(nullptr, {}, 2) << QString() << ClienteModem::kBloqueado;
+    QTest::newRow("sin cobertura")
+        << true << con(nullptr, {}, 7) << QString() << ClienteModem::kSinCobertura;
+    QTest::newRow("sin mensajería")
+        << true << con("mensajeria", false) << QString() << ClienteModem::kSinMensajeria;
 }
 
-void TstRutaModem::fallosAlAbrir()
+void TstRutaMovil::fallosAlAbrir()
 {
     QFETCH(bool, servicio);
     QFETCH(QJsonArray, modems);
@@ -250,48 +282,50 @@ void TstRutaModem::fallosAlAbrir()
         mm = std::make_unique<ModemManagerSimulado>(modems);
         QVERIFY(mm->listo());
     }
-    RutaModem ruta(m_cliente, usarModem(elegido));
-    const RutaModem::Entrega e = ruta.abrir();
-    QCOMPARE(e.texto, texto);
-    QCOMPARE(e.resultado, RutaModem::Resultado::Fallo);
+    Avisos avisos;
+    RutaMovil ruta(m_cliente, usarModem(elegido), avisos);
+    ruta.abrir();
+    // Told in a notice, the route closed.
+    QCOMPARE(avisos.avisos, QStringList{texto});
     QVERIFY(!ruta.abierta());
     if (mm)
         QCOMPARE(mm->creados().size(), 0);
 }
 
-void TstRutaModem::fallosAlEnviar_data()
+void TstRutaMovil::fallosAlEnviar_data()
 {
     QTest::addColumn<QString>("como");
-    QTest::addColumn<int>("resultado");
+    // Still open after it: the refusal was of that message only.
+    QTest::addColumn<bool>("abierta");
     QTest::addColumn<QString>("texto");
     QTest::newRow("rechazado con su motivo")
-        << QStringLiteral("rechazado:Red no disponible") << int(RutaModem::Resultado::Rechazado)
+        << QStringLiteral("rechazado:Red no disponible") << true
         << QStringLiteral("El módem no ha enviado el mensaje: Red no disponible");
-    QTest::newRow("vuelve a guardado") << QStringLiteral("vuelve")
-                                       << int(RutaModem::Resultado::Rechazado)
-                                       << ClienteModem::kNoEnviado;
-    QTest::newRow("no contesta") << QStringLiteral("calla") << int(RutaModem::Resultado::Fallo)
-                                 << ClienteModem::kSinRespuesta;
+    QTest::newRow("vuelve a guardado")
+        << QStringLiteral("vuelve") << true << ClienteModem::kNoEnviado;
+    QTest::newRow("no contesta") << QStringLiteral("calla") << false << ClienteModem::kSinRespuesta;
 }
 
-void TstRutaModem::fallosAlEnviar()
+void TstRutaMovil::fallosAlEnviar()
 {
     QFETCH(QString, como);
-    QFETCH(int, resultado);
+    QFETCH(bool, abierta);
     QFETCH(QString, texto);
     ModemManagerSimulado mm(unModemListo(), {como});
     QVERIFY(mm.listo());
-    RutaModem ruta(m_cliente, usarModem());
-    QSignalSpy estados(&ruta, &RutaModem::estado);
-    QVERIFY(ruta.abrir().ok());
-    const RutaModem::Entrega e = ruta.entregar(QStringLiteral("600111222"), QStringLiteral("hola"));
+    Avisos avisos;
+    RutaMovil ruta(m_cliente, usarModem(), avisos);
+    ruta.abrir();
+    QVERIFY(ruta.abierta());
+    const Entrega e = ruta.entregar(mensaje(QStringLiteral("600111222"), QStringLiteral("hola")));
     QCOMPARE(e.texto, texto);
-    QCOMPARE(int(e.resultado), resultado);
-    QCOMPARE(estados.last().at(0).toString(), RutaModem::kEnviando);
+    QVERIFY(!e.aceptada);
+    QCOMPARE(ruta.abierta(), abierta);
+    QCOMPARE(avisos.paneles.last(), RutaMovil::kEnviando);
     QCOMPARE(mm.creados().size(), 1);
 }
 
-void TstRutaModem::detener_data()
+void TstRutaMovil::detener_data()
 {
     QTest::addColumn<int>("crearMs");
     QTest::addColumn<bool>("alCrear"); // stopped while the message is created, else sent
@@ -301,7 +335,7 @@ void TstRutaModem::detener_data()
 
 // A modem that never says "sent": the stop ends the send at once, with nothing to tell, and
 // the message does not stay in the modem.
-void TstRutaModem::detener()
+void TstRutaMovil::detener()
 {
     QFETCH(int, crearMs);
     QFETCH(bool, alCrear);
@@ -311,18 +345,21 @@ void TstRutaModem::detener()
     ClienteModem::Tiempos t = tiemposDePrueba();
     t.envioMs = 60000;
     const ClienteModem cliente(t);
-    RutaModem ruta(cliente, usarModem());
-    QVERIFY(ruta.abrir().ok());
+    Avisos avisos;
+    RutaMovil ruta(cliente, usarModem(), avisos);
+    ruta.abrir();
+    QVERIFY(ruta.abierta());
     bool detenida = false;
+    QObject contexto;
     test::whenTrue(
-        &ruta, [&] { return alCrear ? !mm.creados().isEmpty() : !mm.enviados().isEmpty(); },
+        &contexto, [&] { return alCrear ? !mm.creados().isEmpty() : !mm.enviados().isEmpty(); },
         [&] {
             detenida = true;
             ruta.detener();
         });
-    const RutaModem::Entrega e = ruta.entregar(QStringLiteral("600111222"), QStringLiteral("hola"));
+    const Entrega e = ruta.entregar(mensaje(QStringLiteral("600111222"), QStringLiteral("hola")));
     QVERIFY(detenida);
-    QCOMPARE(int(e.resultado), int(RutaModem::Resultado::Detenido));
+    QVERIFY(!e.aceptada);
     QCOMPARE(e.texto, QString());
     QVERIFY(!ruta.abierta());
     QCOMPARE(mm.enviados().size(), alCrear ? 0 : 1);
@@ -330,13 +367,16 @@ void TstRutaModem::detener()
     const QString sms = mm.creados().constFirst()[QStringLiteral("crear")].toString();
     QTRY_COMPARE(mm.borrados(), QStringList{sms});
 
-    // Stopped for good: nothing more reaches the modem.
-    QCOMPARE(int(ruta.entregar(QStringLiteral("600111333"), QStringLiteral("otro")).resultado),
-             int(RutaModem::Resultado::Detenido));
-    QCOMPARE(int(ruta.abrir().resultado), int(RutaModem::Resultado::Detenido));
+    // Stopped for good: nothing more reaches the modem, without a word.
+    const Entrega otra =
+        ruta.entregar(mensaje(QStringLiteral("600111333"), QStringLiteral("otro")));
+    QVERIFY(!otra.aceptada);
+    QCOMPARE(otra.texto, QString());
+    ruta.abrir();
     QVERIFY(!ruta.abierta());
+    QVERIFY(avisos.avisos.isEmpty());
     QCOMPARE(mm.creados().size(), 1);
 }
 
-QTEST_GUILESS_MAIN(TstRutaModem)
-#include "tst_rutamodem.moc"
+QTEST_GUILESS_MAIN(TstRutaMovil)
+#include "tst_rutamovil.moc"
