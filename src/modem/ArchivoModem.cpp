@@ -122,8 +122,8 @@ void grabar(const QString &ruta, const Ajustes &ajustes)
     // ends could not.
     if (!prefijoValido(ajustes.prefijo) || ajustes.modem.contains(QLatin1Char('\n')) ||
         ajustes.modem.contains(QLatin1Char('\r')) || ajustes.modem.trimmed() != ajustes.modem)
-        throw Error(QStringLiteral("No se ha podido grabar \"%1\": valores no válidos")
-                        .arg(kFichero));
+        throw Error(
+            QStringLiteral("No se ha podido grabar \"%1\": valores no válidos").arg(kFichero));
     try {
         replaceFile(ruta, componer(ajustes));
     } catch (const Error &e) {

@@ -3,6 +3,7 @@
 list(APPEND PULSARA_MODEM_SOURCES
   src/modem/ArchivoModem.cpp
   src/modem/ClienteModem.cpp
+  src/modem/LecturaModem.cpp
   src/modem/PartesSms.cpp
   src/modem/RutaModem.cpp
   src/modem/RutaMovil.cpp
