@@ -77,7 +77,9 @@ TVPrincipal::TVPrincipal(const QString &carpeta, OpcionesEnvio envio)
     removeLeftoverTemporaries(m_carpeta, {archivo_sms::kFichero, listin::kFichero,
                                           almacen::kFichero, almacen::kTemporal});
 
-    runHandler(this, [this] { FormCreate(); });
+    // A file that cannot be read at the start is named under the error's text.
+    const auto crear = [this] { FormCreate(); };
+    runHandler(this, crear, ErrorFile::Named);
 }
 
 TVPrincipal::~TVPrincipal()
