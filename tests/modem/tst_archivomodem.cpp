@@ -49,8 +49,7 @@ void TstArchivoModem::leerFicheroSano_data()
     QTest::newRow("escrito a mano: CR LF, espacios, comentarios, mayúsculas")
         << QByteArray("; mi módem\r\n[ modem ]\r\n  usar = TRUE \r\n# nada\r\nprefijo=\r\n")
         << am::Ajustes{true, QString(), QString()};
-    QTest::newRow("sin claves: lo de siempre")
-        << QByteArray("[modem]\n") << am::Ajustes{};
+    QTest::newRow("sin claves: lo de siempre") << QByteArray("[modem]\n") << am::Ajustes{};
     QTest::newRow("vacío") << QByteArray() << am::Ajustes{};
 }
 
@@ -80,16 +79,28 @@ void TstArchivoModem::ficheroDanado_data()
                                      << QStringLiteral("\"prefijo\" debe ser");
     QTest::newRow("clave desconocida") << QByteArray("[modem]\nusar=true\nusr=true\n") << false
                                        << QStringLiteral("la clave \"usr\" no se conoce");
-    QTest::newRow("fuera de la sección") << QByteArray("usar=true\n") << false
-                                         << QStringLiteral("fuera de la sección");
+    QTest::newRow("fuera de la sección")
+        << QByteArray("usar=true\n") << false << QStringLiteral("fuera de la sección");
     QTest::newRow("otra sección") << QByteArray("[otra]\nusar=true\n") << false
-                                  << QStringLiteral("la sección \"[otra]\" no se conoce");
-    QTest::newRow("línea sin igual") << QByteArray("[modem]\nusar true\n") << false
-                                     << QStringLiteral("la línea 2 no se entiende");
+                                  << QStringLiteral(
+                                         "la línea 1: \"[otra]\" no es la sección [modem]");
+    QTest::newRow("línea sin igual")
+        << QByteArray("[modem]\nusar true\n") << false
+        << QStringLiteral("la línea 2: \"usar true\" no se entiende; se espera una "
+                          "de las claves usar, modem o prefijo");
+    QTest::newRow("línea cortada") << QByteArray("[modem]\nusar=true\npref") << false
+                                   << QStringLiteral("la línea 3: \"pref\" no se entiende");
+    QTest::newRow("dos puntos") << QByteArray("[modem]\nusar : true\n") << false
+                                << QStringLiteral("la línea 2: \"usar : true\" no se entiende");
+    QTest::newRow("cabecera cortada")
+        << QByteArray("[mod") << false << QStringLiteral("la línea 1: \"[mod\" no es la sección");
+    QTest::newRow("más de 64 KiB")
+        << QByteArray("[modem]\nusar=true\n; " + QByteArray(64 * 1024, 'x') + "\n") << false
+        << QStringLiteral("ocupa más de 64 KiB");
     QTest::newRow("no UTF-8") << QByteArray("[modem]\nusar=true\nmodem=\xff\n") << false
                               << QStringLiteral("no es texto UTF-8");
-    QTest::newRow("una carpeta en su lugar") << QByteArray() << true
-                                             << QStringLiteral("no se puede leer");
+    QTest::newRow("una carpeta en su lugar")
+        << QByteArray() << true << QStringLiteral("no es un fichero");
 }
 
 void TstArchivoModem::ficheroDanado()
@@ -108,8 +119,10 @@ void TstArchivoModem::ficheroDanado()
     QVERIFY2(l.error.startsWith(QStringLiteral("El fichero \"modem.ini\" está dañado: ")),
              qPrintable(l.error));
     QVERIFY2(l.error.contains(motivo), qPrintable(l.error));
-    // Whatever the file says, a damaged one never sends through the modem.
+    // Whatever the file says, a damaged one never sends through the modem, and stays as it is.
     QVERIFY(!l.ajustes.usar);
+    if (!carpeta)
+        QCOMPARE(test::readFile(r), bytes);
 }
 
 void TstArchivoModem::sinFicheroNadaCambia()
@@ -145,7 +158,8 @@ void TstArchivoModem::grabarNoReescribeLoIgual()
     am::grabar(ruta(), a);
     // A rewrite would put a new file (a new inode) in its place.
     auto inodo = [this] {
-        struct stat st {};
+        struct stat st {
+        };
         return ::stat(QFile::encodeName(ruta()).constData(), &st) == 0 ? st.st_ino : ino_t(0);
     };
     const ino_t antes = inodo();
@@ -164,8 +178,9 @@ void TstArchivoModem::grabarFalloDejaElFichero()
     test::writeFile(r, antes);
     {
         test::FileSizeLimit limite(8); // a full disk
-        const QString error = test::errorOf(
-            [&] { am::grabar(r, {true, QStringLiteral("abc"), QStringLiteral("+34")}); });
+        const QString error = test::errorOf([&] {
+            am::grabar(r, {true, QStringLiteral("abc"), QStringLiteral("+34")});
+        });
         QVERIFY2(error.startsWith(QStringLiteral("No se ha podido grabar \"modem.ini\": ")),
                  qPrintable(error));
     }
@@ -186,24 +201,23 @@ void TstArchivoModem::partes_data()
     QTest::newRow("acentos del alfabeto GSM: ñ é ¿ ¡ Ñ Ü §")
         << QString(150, QLatin1Char('x')) + QStringLiteral("ñé¿¡ÑÜ§àÇ@") << 1 << QString();
     QTest::newRow("el euro cuenta dos: 80 euros") << QString(80, QChar(0x20ac)) << 1 << QString();
-    QTest::newRow("el euro cuenta dos: 81 euros") << QString(81, QChar(0x20ac)) << 2
-                                                   << QStringLiteral("2 SMS");
+    QTest::newRow("el euro cuenta dos: 81 euros")
+        << QString(81, QChar(0x20ac)) << 2 << QStringLiteral("2 SMS");
     // 152 letters and a bracket: 154 places do not fit one part of 153 whole.
-    QTest::newRow("la extensión no se parte") << QString(152, QLatin1Char('a')) +
-                                                    QLatin1Char('[') + QString(10, QLatin1Char('a'))
-                                              << 2 << QStringLiteral("2 SMS");
+    QTest::newRow("la extensión no se parte")
+        << QString(152, QLatin1Char('a')) + QLatin1Char('[') + QString(10, QLatin1Char('a')) << 2
+        << QStringLiteral("2 SMS");
     QTest::newRow("partida por la extensión")
-        << QString(152, QLatin1Char('a')) + QLatin1Char('[') + QString(152, QLatin1Char('a'))
-        << 3 << QStringLiteral("3 SMS");
-    QTest::newRow("70 con á (UCS-2)") << QString(69, QLatin1Char('a')) + QStringLiteral("á") << 1
-                                      << QString();
-    QTest::newRow("71 con á (UCS-2)") << QString(70, QLatin1Char('a')) + QStringLiteral("á") << 2
-                                      << QStringLiteral("2 SMS");
-    QTest::newRow("134 con ç (UCS-2)") << QString(133, QLatin1Char('a')) + QStringLiteral("ç")
-                                       << 2 << QStringLiteral("2 SMS");
-    QTest::newRow("135 con acento grave suelto") << QString(134, QLatin1Char('a')) +
-                                                        QLatin1Char('`')
-                                                 << 3 << QStringLiteral("3 SMS");
+        << QString(152, QLatin1Char('a')) + QLatin1Char('[') + QString(152, QLatin1Char('a')) << 3
+        << QStringLiteral("3 SMS");
+    QTest::newRow("70 con á (UCS-2)")
+        << QString(69, QLatin1Char('a')) + QStringLiteral("á") << 1 << QString();
+    QTest::newRow("71 con á (UCS-2)")
+        << QString(70, QLatin1Char('a')) + QStringLiteral("á") << 2 << QStringLiteral("2 SMS");
+    QTest::newRow("134 con ç (UCS-2)")
+        << QString(133, QLatin1Char('a')) + QStringLiteral("ç") << 2 << QStringLiteral("2 SMS");
+    QTest::newRow("135 con acento grave suelto")
+        << QString(134, QLatin1Char('a')) + QLatin1Char('`') << 3 << QStringLiteral("3 SMS");
 }
 
 void TstArchivoModem::partes()
