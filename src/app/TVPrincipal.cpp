@@ -84,7 +84,9 @@ TVPrincipal::TVPrincipal(Contrasenas &contrasenas, const QString &carpeta, Opcio
     removeLeftoverTemporaries(m_carpeta, {archivo_sms::kFichero, listin::kFichero,
                                           almacen::kFichero, almacen::kTemporal});
 
-    runHandler(this, [this] { FormCreate(); });
+    // A file that cannot be read at the start is named under the error's text.
+    const auto crear = [this] { FormCreate(); };
+    runHandler(this, crear, ErrorFile::Named);
 }
 
 TVPrincipal::~TVPrincipal()

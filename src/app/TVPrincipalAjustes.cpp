@@ -15,11 +15,14 @@ namespace pulsara
 
 void TVPrincipal::lee_sms()
 {
-    const std::optional<archivo_sms::Lectura> lectura =
-        archivo_sms::leer(rutaDe(archivo_sms::kFichero));
-    if (!lectura)
+    const archivo_sms::Lectura lectura = archivo_sms::leer(rutaDe(archivo_sms::kFichero));
+    // An unreadable file changes nothing.
+    if (!lectura.leido) {
+        if (!lectura.error.isEmpty())
+            throw Error(lectura.error);
         return;
-    const archivo_sms::Ajustes &a = lectura->ajustes;
+    }
+    const archivo_sms::Ajustes &a = lectura.ajustes;
     m_estado.servidor = a.servidor;
     m_estado.usuario = a.usuario;
     m_estado.nombre_remitente = a.nombre_remitente;
@@ -30,8 +33,8 @@ void TVPrincipal::lee_sms()
     if (a.color)
         setColor(*a.color);
     // What came before a bad colour line stays in force.
-    if (lectura->error)
-        throw *lectura->error;
+    if (!lectura.error.isEmpty())
+        throw Error(lectura.error);
 }
 
 void TVPrincipal::escribir_sms()

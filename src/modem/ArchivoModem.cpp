@@ -1,11 +1,8 @@
 #include "modem/ArchivoModem.h"
 
-#include "platform/Durable.h"
 #include "platform/Error.h"
 #include "platform/Files.h"
-
-#include <QList>
-#include <QStringDecoder>
+#include "platform/SettingsFile.h"
 
 namespace pulsara::archivo_modem
 {
@@ -14,6 +11,8 @@ namespace
 {
 
 const QString kSeccion = QStringLiteral("modem");
+// A file written by hand holds a few short lines; anything larger is no settings file.
+constexpr qint64 kTamMaximo = 64 * 1024;
 
 QString danado(const QString &que)
 {
@@ -40,54 +39,34 @@ Lectura analizar(const QByteArray &bytes)
 {
     Lectura lectura;
     Ajustes &a = lectura.ajustes;
-    auto fallo = [&lectura](const QString &que) {
-        lectura.error = danado(que);
-        lectura.ajustes.usar = false;
-        return lectura;
+    const settings_file::Ini ini = settings_file::parseIni(
+        bytes, kSeccion,
+        {QStringLiteral("usar"), QStringLiteral("modem"), QStringLiteral("prefijo")});
+    QString error = ini.damage;
+    auto fallo = [&error](const settings_file::Entry &e, const QString &que) {
+        if (error.isEmpty())
+            error = settings_file::lineText(e.line, que);
     };
-
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString texto = utf8.decode(bytes);
-    if (utf8.hasError())
-        return fallo(QStringLiteral("no es texto UTF-8"));
-
-    bool enSeccion = false;
-    const QList<QStringView> lineas = QStringView(texto).split(QLatin1Char('\n'));
-    for (qsizetype n = 0; n < lineas.size(); ++n) {
-        const QStringView linea = lineas[n].trimmed();
-        if (linea.isEmpty() || linea.front() == QLatin1Char(';') ||
-            linea.front() == QLatin1Char('#'))
-            continue;
-        if (linea.front() == QLatin1Char('[')) {
-            if (linea.back() != QLatin1Char(']'))
-                return fallo(QStringLiteral("la línea %1 no se entiende").arg(n + 1));
-            enSeccion = linea.mid(1, linea.size() - 2).trimmed() == kSeccion;
-            if (!enSeccion)
-                return fallo(QStringLiteral("la sección \"%1\" no se conoce").arg(linea));
-            continue;
-        }
-        const qsizetype igual = linea.indexOf(QLatin1Char('='));
-        if (igual <= 0)
-            return fallo(QStringLiteral("la línea %1 no se entiende").arg(n + 1));
-        const QString clave = linea.left(igual).trimmed().toString();
-        const QString valor = linea.mid(igual + 1).trimmed().toString();
-        if (!enSeccion)
-            return fallo(QStringLiteral("\"%1\" está fuera de la sección [modem]").arg(clave));
-        if (clave == QLatin1String("usar")) {
-            const QString v = valor.toLower();
-            if (v != QLatin1String("true") && v != QLatin1String("false"))
-                return fallo(QStringLiteral("\"usar\" debe ser true o false"));
-            a.usar = v == QLatin1String("true");
-        } else if (clave == QLatin1String("modem")) {
-            a.modem = valor;
-        } else if (clave == QLatin1String("prefijo")) {
-            if (!prefijoValido(valor))
-                return fallo(QStringLiteral("\"prefijo\" debe ser + y de 1 a 4 cifras"));
-            a.prefijo = valor;
+    for (const settings_file::Entry &e : ini.entries) {
+        if (e.key == QLatin1String("usar")) {
+            const QString v = e.value.toLower();
+            if (v == QLatin1String("true") || v == QLatin1String("false"))
+                a.usar = v == QLatin1String("true");
+            else
+                fallo(e, QStringLiteral("\"usar\" debe ser true o false"));
+        } else if (e.key == QLatin1String("modem")) {
+            a.modem = e.value;
+        } else if (prefijoValido(e.value)) {
+            a.prefijo = e.value;
         } else {
-            return fallo(QStringLiteral("la clave \"%1\" no se conoce").arg(clave));
+            fallo(e, QStringLiteral("\"prefijo\" debe ser + y de 1 a 4 cifras, o nada"));
         }
     }
+    if (!error.isEmpty()) {
+        lectura.error = danado(error);
+        a.usar = false;
+    }
+    lectura.leido = true;
     return lectura;
 }
 
@@ -103,17 +82,7 @@ QByteArray componer(const Ajustes &ajustes)
 
 Lectura leer(const QString &ruta)
 {
-    if (!durable::nameTaken(ruta))
-        return {};
-    Lectura lectura;
-    try {
-        lectura = analizar(readFile(ruta));
-    } catch (const Error &e) {
-        lectura = {};
-        lectura.error = danado(QStringLiteral("no se puede leer (%1)").arg(e.text()));
-    }
-    lectura.existe = true;
-    return lectura;
+    return settings_file::readWhole<Lectura>(ruta, kTamMaximo, analizar, danado);
 }
 
 void grabar(const QString &ruta, const Ajustes &ajustes)
@@ -122,8 +91,8 @@ void grabar(const QString &ruta, const Ajustes &ajustes)
     // ends could not.
     if (!prefijoValido(ajustes.prefijo) || ajustes.modem.contains(QLatin1Char('\n')) ||
         ajustes.modem.contains(QLatin1Char('\r')) || ajustes.modem.trimmed() != ajustes.modem)
-        throw Error(QStringLiteral("No se ha podido grabar \"%1\": valores no válidos")
-                        .arg(kFichero));
+        throw Error(
+            QStringLiteral("No se ha podido grabar \"%1\": valores no válidos").arg(kFichero));
     try {
         replaceFile(ruta, componer(ajustes));
     } catch (const Error &e) {

@@ -11,6 +11,8 @@
 //                    first modem found
 //   prefijo=+34      put before the nine-digit number: a plus sign and 1 to 4 digits, or
 //                    nothing for a national number
+// Blank lines and comments (";" or "#") may stand anywhere; any other line that is not one of
+// these keys with a valid value makes the file damaged, and so does a file over 64 KiB.
 // Without the file the modem is not used and nothing is written; only the dialog "Módem..."
 // writes it.
 namespace pulsara::archivo_modem
@@ -30,11 +32,14 @@ struct Ajustes {
     }
 };
 
+// What reading found, in the shape every settings file's reader gives it.
 struct Lectura {
     Ajustes ajustes;
     bool existe = false;
-    // What is wrong with a damaged or unreadable file, for the notice; empty when the file
-    // is sound. With an error the modem is never used (usar is false), whatever the file says.
+    bool leido = false; // its content was read: ajustes hold what it says, up to the damage
+    // What is wrong with a damaged or unreadable file, for the notice: the file, the line and
+    // what is expected there; empty when the file is sound. With an error the modem is never
+    // used (usar is false), whatever the file says; the other values that could be read stay.
     QString error;
 };
 
@@ -47,6 +52,7 @@ Lectura analizar(const QByteArray &bytes);
 QByteArray componer(const Ajustes &ajustes);
 
 // Reads the file; a missing file gives the defaults (modem not used), never an error.
+// Throws nothing.
 Lectura leer(const QString &ruta);
 // Writes the file in one step (nothing when its bytes would not change); throws
 // pulsara::Error with a text when it cannot, leaving the old file whole.

@@ -1,17 +1,16 @@
 #include "modem/ClienteModem.h"
 
+#include "modem/LecturaModem.h"
+
 #include <QCoreApplication>
-#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
-#include <QDBusVariant>
 #include <QDeadlineTimer>
 #include <QEventLoop>
-#include <QMap>
 #include <QPointer>
 #include <QTimer>
 #include <QVariantMap>
@@ -68,8 +67,6 @@ namespace
 
 const QString kObjetos = QStringLiteral("org.freedesktop.DBus.ObjectManager");
 const QString kPropiedades = QStringLiteral("org.freedesktop.DBus.Properties");
-const QString kIfModem = QStringLiteral("org.freedesktop.ModemManager1.Modem");
-const QString kIf3gpp = QStringLiteral("org.freedesktop.ModemManager1.Modem.Modem3gpp");
 const QString kIfMensajeria = QStringLiteral("org.freedesktop.ModemManager1.Modem.Messaging");
 const QString kIfSms = QStringLiteral("org.freedesktop.ModemManager1.Sms");
 
@@ -205,7 +202,9 @@ private slots:
                               const QStringList &)
     {
         if (interfaz == kIfSms && cambios.contains(QStringLiteral("State"))) {
-            estado = cambios.value(QStringLiteral("State")).toUInt();
+            // A state of another type says nothing: the next reading may.
+            if (const auto nuevo = lectura_modem::natural(cambios.value(QStringLiteral("State"))))
+                estado = *nuevo;
             despertar();
         }
     }
@@ -277,60 +276,10 @@ void borrarAlLlegar(const QDBusPendingCall &creacion, const QString &modem)
 {
     auto *vigia = new QDBusPendingCallWatcher(creacion, QCoreApplication::instance());
     QObject::connect(vigia, &QDBusPendingCallWatcher::finished, vigia, [vigia, modem] {
-        const QDBusMessage respuesta = vigia->reply();
-        if (respuesta.type() == QDBusMessage::ReplyMessage && !respuesta.arguments().isEmpty() &&
-            respuesta.arguments().constFirst().canConvert<QDBusObjectPath>())
-            bus().send(
-                borrado(modem, respuesta.arguments().constFirst().value<QDBusObjectPath>().path()));
+        if (const auto sms = lectura_modem::rutaCreada(vigia->reply()))
+            bus().send(borrado(modem, *sms));
         vigia->deleteLater();
     });
-}
-
-// The modem's reason for refusing, as ModemManager words it.
-QString motivo(const QDBusError &error)
-{
-    return error.message().isEmpty() ? error.name() : error.message();
-}
-
-// (ub): the signal quality in percent and whether it is recent.
-int calidad(const QVariant &valor)
-{
-    if (!valor.canConvert<QDBusArgument>())
-        return 0;
-    const QDBusArgument arg = valor.value<QDBusArgument>();
-    uint porcentaje = 0;
-    bool reciente = false;
-    arg.beginStructure();
-    arg >> porcentaje >> reciente;
-    arg.endStructure();
-    return int(std::min(porcentaje, 100u));
-}
-
-QString rutaDe(const QVariant &valor)
-{
-    if (valor.canConvert<QDBusObjectPath>())
-        return valor.value<QDBusObjectPath>().path();
-    return valor.toString();
-}
-
-using Interfaces = QMap<QString, QVariantMap>;
-
-Modem modemDe(const QString &ruta, const Interfaces &interfaces)
-{
-    const QVariantMap m = interfaces.value(kIfModem);
-    Modem modem;
-    modem.ruta = ruta;
-    modem.identificador = m.value(QStringLiteral("DeviceIdentifier")).toString();
-    modem.fabricante = m.value(QStringLiteral("Manufacturer")).toString();
-    modem.modelo = m.value(QStringLiteral("Model")).toString();
-    modem.senal = calidad(m.value(QStringLiteral("SignalQuality")));
-    modem.operador = interfaces.value(kIf3gpp).value(QStringLiteral("OperatorName")).toString();
-    modem.mensajeria = interfaces.contains(kIfMensajeria);
-    const QVariant sim = m.value(QStringLiteral("Sim"));
-    modem.estado = ClienteModem::estadoDe(m.value(QStringLiteral("State"), 0).toInt(),
-                                          m.value(QStringLiteral("StateFailedReason")).toUInt(),
-                                          sim.isValid() ? rutaDe(sim) : QString());
-    return modem;
 }
 
 } // namespace
@@ -367,41 +316,10 @@ QList<Modem> ClienteModem::modems(const ParadaModem *parada) const
             throw ErrorModem(ErrorModem::Tipo::SinRespuesta, kSinRespuesta);
         throw ErrorModem(ErrorModem::Tipo::SinServicio, kSinServicio);
     }
-    if (respuesta.arguments().isEmpty() ||
-        !respuesta.arguments().constFirst().canConvert<QDBusArgument>())
+    const std::optional<QList<Modem>> lista = lectura_modem::modems(respuesta);
+    if (!lista)
         throw ErrorModem(ErrorModem::Tipo::SinServicio, kSinServicio);
-
-    // a{oa{sa{sv}}}: each object's interfaces and their properties.
-    const QDBusArgument arg = respuesta.arguments().constFirst().value<QDBusArgument>();
-    if (arg.currentSignature() != QLatin1String("a{oa{sa{sv}}}"))
-        throw ErrorModem(ErrorModem::Tipo::SinServicio, kSinServicio);
-    QMap<QString, Interfaces> objetos;
-    arg.beginMap();
-    while (!arg.atEnd()) {
-        QDBusObjectPath ruta;
-        Interfaces interfaces;
-        arg.beginMapEntry();
-        arg >> ruta;
-        arg.beginMap();
-        while (!arg.atEnd()) {
-            QString interfaz;
-            QVariantMap propiedades;
-            arg.beginMapEntry();
-            arg >> interfaz >> propiedades;
-            arg.endMapEntry();
-            interfaces.insert(interfaz, propiedades);
-        }
-        arg.endMap();
-        arg.endMapEntry();
-        objetos.insert(ruta.path(), interfaces);
-    }
-    arg.endMap();
-
-    QList<Modem> lista;
-    for (auto it = objetos.cbegin(); it != objetos.cend(); ++it)
-        if (it.value().contains(kIfModem))
-            lista.append(modemDe(it.key(), it.value()));
-    return lista;
+    return *lista;
 }
 
 Modem ClienteModem::elegir(const QString &identificador, const ParadaModem *parada) const
@@ -411,9 +329,8 @@ Modem ClienteModem::elegir(const QString &identificador, const ParadaModem *para
         throw ErrorModem(ErrorModem::Tipo::SinModem, kSinModem);
     auto it = identificador.isEmpty()
                   ? lista.cbegin()
-                  : std::find_if(lista.cbegin(), lista.cend(), [&](const Modem &m) {
-                        return m.identificador == identificador;
-                    });
+                  : std::find_if(lista.cbegin(), lista.cend(),
+                                 [&](const Modem &m) { return m.identificador == identificador; });
     if (it == lista.cend())
         throw ErrorModem(ErrorModem::Tipo::NoEncontrado, kNoEncontrado);
     switch (it->estado) {
@@ -453,7 +370,7 @@ void ClienteModem::enviar(const Modem &modem, const QString &numero, const QStri
             error.type() == QDBusError::UnknownMethod)
             return ErrorModem(ErrorModem::Tipo::Desaparecido, kDesaparecido);
         if (otro == ErrorModem::Tipo::Rechazado)
-            return ErrorModem(otro, kRechazado.arg(motivo(error)));
+            return ErrorModem(otro, kRechazado.arg(lectura_modem::motivo(respuesta)));
         return ErrorModem(otro, texto);
     };
 
@@ -471,12 +388,12 @@ void ClienteModem::enviar(const Modem &modem, const QString &numero, const QStri
             corte.comprobar();
             throw fallo(respuesta, ErrorModem::Tipo::Rechazado, QString());
         }
-        if (respuesta.arguments().isEmpty() ||
-            !respuesta.arguments().constFirst().canConvert<QDBusObjectPath>()) {
+        const std::optional<QString> creado = lectura_modem::rutaCreada(respuesta);
+        if (!creado) {
             corte.comprobar();
             throw ErrorModem(ErrorModem::Tipo::Rechazado, kNoEnviado);
         }
-        sms = respuesta.arguments().constFirst().value<QDBusObjectPath>().path();
+        sms = *creado;
     }
 
     // Once created, the message leaves the modem's storage whatever comes next, unless the
@@ -522,8 +439,8 @@ void ClienteModem::enviar(const Modem &modem, const QString &numero, const QStri
             const ErrorModem error = fallo(estado, ErrorModem::Tipo::Desaparecido, kDesaparecido);
             if (error.tipo() != ErrorModem::Tipo::SinRespuesta && !corte.detenida())
                 throw error;
-        } else if (!estado.arguments().isEmpty()) {
-            vigia.estado = estado.arguments().constFirst().value<QDBusVariant>().variant().toUInt();
+        } else if (const auto leido = lectura_modem::estadoSms(estado)) {
+            vigia.estado = *leido;
         }
         if (vigia.estado == kSmsEnviado)
             break;

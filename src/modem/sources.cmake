@@ -3,6 +3,7 @@
 list(APPEND PULSARA_CORE_SOURCES
   src/modem/ArchivoModem.cpp
   src/modem/ClienteModem.cpp
+  src/modem/LecturaModem.cpp
   src/modem/PartesSms.cpp
 )
 list(APPEND PULSARA_GUI_SOURCES

@@ -391,7 +391,9 @@ void Listin::cargar(const QString &ruta)
     // the list.
     if (fichero->trozoFinal()) {
         m_ilegible = true;
-        throw IoError(IoError::ReadBeyondEnd);
+        IoError trozo(IoError::ReadBeyondEnd);
+        trozo.setFile(ruta);
+        throw trozo;
     }
 }
 

@@ -106,44 +106,53 @@ RawFile::~RawFile()
 
 void RawFile::open(const QString &path, Mode mode)
 {
-    int flags = 0;
-    switch (mode) {
-    case Mode::ReadOnly:
-        flags = O_RDONLY;
-        break;
-    case Mode::ReadWrite:
-        flags = O_RDWR;
-        break;
-    case Mode::Create:
-        flags = O_RDWR | O_CREAT | O_TRUNC;
-        break;
-    case Mode::Append:
-        flags = O_WRONLY | O_CREAT | O_APPEND;
-        break;
-    }
-    m_fd = openDataFile(native(path), flags);
+    m_path = path;
+    step([&] {
+        int flags = 0;
+        switch (mode) {
+        case Mode::ReadOnly:
+            flags = O_RDONLY;
+            break;
+        case Mode::ReadWrite:
+            flags = O_RDWR;
+            break;
+        case Mode::Create:
+            flags = O_RDWR | O_CREAT | O_TRUNC;
+            break;
+        case Mode::Append:
+            flags = O_WRONLY | O_CREAT | O_APPEND;
+            break;
+        }
+        m_fd = openDataFile(native(path), flags);
+    });
 }
 
 qint64 RawFile::size() const
 {
-    struct stat st;
-    if (::fstat(m_fd, &st) != 0)
-        fail();
-    return st.st_size;
+    return step([&] {
+        struct stat st;
+        if (::fstat(m_fd, &st) != 0)
+            fail();
+        return st.st_size;
+    });
 }
 
 qint64 RawFile::pos() const
 {
-    const off_t p = ::lseek(m_fd, 0, SEEK_CUR);
-    if (p < 0)
-        fail();
-    return p;
+    return step([&] {
+        const off_t p = ::lseek(m_fd, 0, SEEK_CUR);
+        if (p < 0)
+            fail();
+        return p;
+    });
 }
 
 void RawFile::seek(qint64 offset)
 {
-    if (::lseek(m_fd, off_t(offset), SEEK_SET) < 0)
-        fail();
+    step([&] {
+        if (::lseek(m_fd, off_t(offset), SEEK_SET) < 0)
+            fail();
+    });
 }
 
 QByteArray RawFile::read(qint64 count)
@@ -162,62 +171,73 @@ QByteArray RawFile::readAll()
 
 void RawFile::write(const QByteArray &data)
 {
-    writeAll(m_fd, data.constData(), data.size());
+    step([&] { writeAll(m_fd, data.constData(), data.size()); });
 }
 
 void RawFile::truncate(qint64 length)
 {
-    if (::ftruncate(m_fd, off_t(length)) != 0)
-        fail();
+    step([&] {
+        if (::ftruncate(m_fd, off_t(length)) != 0)
+            fail();
+    });
 }
 
 QByteArray RawFile::readAt(qint64 offset, qint64 count) const
 {
-    QByteArray out(count, Qt::Uninitialized);
-    qint64 got = 0;
-    while (got < count) {
-        const ssize_t n = ::pread(m_fd, out.data() + got, size_t(count - got), off_t(offset + got));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            fail();
+    return step([&] {
+        QByteArray out(count, Qt::Uninitialized);
+        qint64 got = 0;
+        while (got < count) {
+            const ssize_t n =
+                ::pread(m_fd, out.data() + got, size_t(count - got), off_t(offset + got));
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                fail();
+            }
+            if (n == 0)
+                throw IoError(IoError::ReadBeyondEnd);
+            got += n;
         }
-        if (n == 0)
-            throw IoError(IoError::ReadBeyondEnd);
-        got += n;
-    }
-    return out;
+        return out;
+    });
 }
 
 void RawFile::writeAtSynced(qint64 offset, const QByteArray &data)
 {
-    qint64 done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::pwrite(m_fd, data.constData() + done, size_t(data.size() - done),
-                                   off_t(offset + done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            fail();
+    step([&] {
+        qint64 done = 0;
+        while (done < data.size()) {
+            const ssize_t n = ::pwrite(m_fd, data.constData() + done, size_t(data.size() - done),
+                                       off_t(offset + done));
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                fail();
+            }
+            done += n;
         }
-        done += n;
-    }
-    if (::fdatasync(m_fd) != 0)
-        fail();
+        if (::fdatasync(m_fd) != 0)
+            fail();
+    });
 }
 
 void RawFile::sync()
 {
-    if (::fsync(m_fd) != 0)
-        fail();
+    step([&] {
+        if (::fsync(m_fd) != 0)
+            fail();
+    });
 }
 
 void RawFile::close()
 {
-    const int fd = m_fd;
-    m_fd = -1;
-    if (fd >= 0 && ::close(fd) != 0)
-        fail();
+    step([&] {
+        const int fd = m_fd;
+        m_fd = -1;
+        if (fd >= 0 && ::close(fd) != 0)
+            fail();
+    });
 }
 
 bool fileExists(const QString &path)

@@ -8,9 +8,9 @@
 #include <QString>
 
 // File access in which every step is checked: a failing open, read, write, seek or close
-// throws IoError with the matching code. A read that finds fewer bytes than asked for is
-// "Read beyond end of file". Only regular files, or links to them, are data files: a folder,
-// FIFO, socket or device fails at once with "File access denied" and is never waited on.
+// throws IoError with the matching code and the file's path. A read that finds fewer bytes than
+// asked for is "Read beyond end of file". Only regular files, or links to them, are data files: a
+// folder, FIFO, socket or device fails at once with "File access denied" and is never waited on.
 namespace pulsara
 {
 
@@ -50,7 +50,20 @@ public:
     void close();
 
 private:
+    // Runs one step; an IoError it throws names this file.
+    template <typename Step> decltype(auto) step(Step &&run) const
+    {
+        try {
+            return run();
+        } catch (IoError &e) {
+            if (e.file().isEmpty())
+                e.setFile(m_path);
+            throw;
+        }
+    }
+
     int m_fd = -1;
+    QString m_path;
 };
 
 bool fileExists(const QString &path);

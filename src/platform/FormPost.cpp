@@ -2,6 +2,7 @@
 
 #include "platform/HttpPost.h"
 #include "platform/NetworkModule.h"
+#include "platform/ShownText.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -129,8 +130,9 @@ QByteArray postNow(const QUrl &url, const QByteArray &body, const QString &conte
     if (!isHttpAnswer(reply->error()) || !status.isValid()) {
         if (answered)
             return answer; // dropped in the middle of the body: the answer was given
+        // The error's text may carry the gateway's own words.
         throw Error(reply->error() == QNetworkReply::NoError ? http::kNoAnswer
-                                                             : reply->errorString());
+                                                             : shownLine(reply->errorString()));
     }
     answer += reply->read(kMaxAnswer - answer.size());
     return answer;

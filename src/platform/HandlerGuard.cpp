@@ -1,5 +1,8 @@
 #include "platform/HandlerGuard.h"
 
+#include "platform/IoError.h"
+
+#include <QDir>
 #include <QWidget>
 #include <exception>
 
@@ -22,11 +25,17 @@ void HandlerGuard::setIdleCallback(std::function<void()> callback)
     idleCallback() = std::move(callback);
 }
 
-void HandlerGuard::run(QWidget *parent, const std::function<void()> &handler)
+void HandlerGuard::run(QWidget *parent, const std::function<void()> &handler, ErrorFile file)
 {
     ++s_depth;
     try {
         handler();
+    } catch (const IoError &e) {
+        if (file == ErrorFile::Named && !e.file().isEmpty())
+            boxes::standardError(parent,
+                                 e.text() + QLatin1Char('\n') + QDir::toNativeSeparators(e.file()));
+        else
+            boxes::standardError(parent, e.text());
     } catch (const Error &e) {
         boxes::standardError(parent, e.text());
     } catch (const std::bad_alloc &) {

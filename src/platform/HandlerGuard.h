@@ -12,6 +12,9 @@ class QWidget;
 namespace pulsara
 {
 
+// Whether the box names the file of a run-time I/O error on a second line.
+enum class ErrorFile { Unnamed, Named };
+
 class HandlerGuard
 {
 public:
@@ -20,15 +23,17 @@ public:
     // Called each time the outermost running handler has returned.
     static void setIdleCallback(std::function<void()> callback);
 
-    static void run(QWidget *parent, const std::function<void()> &handler);
+    static void run(QWidget *parent, const std::function<void()> &handler,
+                    ErrorFile file = ErrorFile::Unnamed);
 
 private:
     static int s_depth;
 };
 
-inline void runHandler(QWidget *parent, const std::function<void()> &handler)
+inline void runHandler(QWidget *parent, const std::function<void()> &handler,
+                       ErrorFile file = ErrorFile::Unnamed)
 {
-    HandlerGuard::run(parent, handler);
+    HandlerGuard::run(parent, handler, file);
 }
 
 // A slot that runs one of the window's handlers through the guard.

@@ -20,6 +20,9 @@ public:
 
     explicit IoError(int code) : Error(textFor(code)), m_code(code) {}
     int code() const { return m_code; }
+    // The path of the file the failure concerns, when known; the text leaves it out.
+    const QString &file() const { return m_file; }
+    void setFile(const QString &path) { m_file = path; }
 
     static QString textFor(int code);
     // The I/O error for a failed system call's errno.
@@ -27,6 +30,7 @@ public:
 
 private:
     int m_code;
+    QString m_file;
 };
 
 } // namespace pulsara

@@ -302,32 +302,6 @@ QString Reply::text() const
     return cp1252::decode(lines.join('\n'));
 }
 
-QString shownText(const QString &text)
-{
-    QString shown = text;
-    bool cut = false;
-    qsizetype at = -1;
-    for (int n = 0; n < kShownLines; ++n) {
-        at = shown.indexOf(QLatin1Char('\n'), at + 1);
-        if (at < 0)
-            break;
-    }
-    if (at >= 0) {
-        shown.truncate(at);
-        cut = true;
-    }
-    if (shown.size() > kShownChars) {
-        shown.truncate(kShownChars);
-        // Never leave half of a surrogate pair at the end.
-        if (shown.back().isHighSurrogate())
-            shown.chop(1);
-        cut = true;
-    }
-    if (cut)
-        shown += QChar(0x2026);
-    return shown;
-}
-
 void ReplyParser::feed(const QByteArray &bytes)
 {
     if (m_error)

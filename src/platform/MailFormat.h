@@ -79,9 +79,7 @@ struct Reply {
     QString text() const;
 };
 
-// A server's text as the user is shown it: at most kShownLines lines and kShownChars
-// characters; what is cut off is marked with "…".
-QString shownText(const QString &text);
+// How much of a server's reply the user is shown (see shownText).
 constexpr int kShownLines = 5;
 constexpr int kShownChars = 400;
 

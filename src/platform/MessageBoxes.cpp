@@ -44,9 +44,13 @@ void notice(QWidget *parent, const QString &text)
 
 QString standardErrorText(const QString &errorText)
 {
-    if (!errorText.isEmpty() && errorText.back() > QLatin1Char('.'))
-        return errorText + QLatin1Char('.');
-    return errorText;
+    // A second line (the file an I/O error concerns) follows the first line's full stop.
+    const qsizetype fin = errorText.indexOf(QLatin1Char('\n'));
+    const QString primera = fin < 0 ? errorText : errorText.left(fin);
+    QString texto = primera;
+    if (!primera.isEmpty() && primera.back() > QLatin1Char('.'))
+        texto += QLatin1Char('.');
+    return fin < 0 ? texto : texto + errorText.mid(fin);
 }
 
 void standardError(QWidget *parent, const QString &errorText)

@@ -24,8 +24,9 @@ QMessageBox::StandardButton show(QWidget *parent, const QString &text, const QSt
 // A notice: the text, the application title as caption, no icon, one OK button.
 void notice(QWidget *parent, const QString &text);
 
-// The standard error box: the error's text (a full stop added when its last character
-// sorts after "."), the application title, the error icon, OK.
+// The standard error box: the error's text (a full stop added to its first line when that
+// line's last character sorts after "."; a second line, such as the file an I/O error
+// concerns, follows as it is), the application title, the error icon, OK.
 void standardError(QWidget *parent, const QString &errorText);
 QString standardErrorText(const QString &errorText);
 

@@ -3,6 +3,7 @@
 
 #include "platform/NetworkModule.h"
 #include "platform/SmtpClient.h"
+#include "platform/ShownText.h"
 #include "platform/SmtpTransport.h"
 
 #include "platform/Error.h"
@@ -292,7 +293,7 @@ mail::Reply QtSmtpConnection::command(const QByteArray &line)
 
 void QtSmtpConnection::refuse(const mail::Reply &reply)
 {
-    const QString text = mail::shownText(reply.text());
+    const QString text = shownText(reply.text(), mail::kShownLines, mail::kShownChars);
     if (reply.code == 421)
         m_transport.close();
     throw Error(text);
@@ -300,7 +301,7 @@ void QtSmtpConnection::refuse(const mail::Reply &reply)
 
 void QtSmtpConnection::endRefusedSession(const mail::Reply &reply)
 {
-    const QString text = mail::shownText(reply.text());
+    const QString text = shownText(reply.text(), mail::kShownLines, mail::kShownChars);
     if (reply.code == 421)
         m_transport.close();
     else
@@ -427,7 +428,7 @@ void QtSmtpConnection::sendNow(const PostMessage &message)
     }
     m_events->onFailure();
     if (!*alive)
-        throw Error(mail::shownText(reply.text()));
+        throw Error(shownText(reply.text(), mail::kShownLines, mail::kShownChars));
     refuse(reply);
 }
 

@@ -10,6 +10,8 @@ list(APPEND PULSARA_CORE_SOURCES
   src/platform/MailFormat.cpp
   src/platform/Registros.cpp
   src/platform/NetworkModule.cpp
+  src/platform/SettingsFile.cpp
+  src/platform/ShownText.cpp
   src/platform/SmtpClient.cpp
   src/platform/Timing.cpp
 )

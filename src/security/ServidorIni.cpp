@@ -1,11 +1,14 @@
 #include "security/ServidorIni.h"
 
-#include "platform/Durable.h"
 #include "platform/Error.h"
 #include "platform/Files.h"
+#include "platform/SettingsFile.h"
 
 #include <QFileInfo>
 #include <QSettings>
+#include <algorithm>
+#include <cctype>
+#include <optional>
 
 namespace pulsara::servidor_ini
 {
@@ -37,19 +40,60 @@ QString danado(const QString &que)
         .arg(kFichero, que);
 }
 
-// "true" or "false", any case; anything else is an error.
-bool leerBooleano(const QSettings &ini, const QString &clave, bool &valor, QString &error)
+// "true" or "false", any case.
+std::optional<bool> booleano(const QString &texto)
 {
-    if (!ini.contains(clave))
-        return true;
-    const QString texto = ini.value(clave).toString().trimmed().toLower();
-    if (texto == QLatin1String("true") || texto == QLatin1String("false")) {
-        valor = texto == QLatin1String("true");
-        return true;
+    const QString t = texto.toLower();
+    if (t == QLatin1String("true") || t == QLatin1String("false"))
+        return t == QLatin1String("true");
+    return std::nullopt;
+}
+
+// A text as the writer (QSettings) puts it: in double quotes when it has spaces at its ends
+// or a comma, semicolon or equals sign; a backslash before a quote, a backslash and the
+// control characters; a leading "@" doubled. Nothing for anything it does not write that way.
+std::optional<QString> textoEscrito(const QString &valor)
+{
+    QStringView v(valor);
+    const bool comillas = v.size() >= 2 && v.front() == u'"' && v.back() == u'"';
+    if (comillas)
+        v = v.mid(1, v.size() - 2);
+    QString texto;
+    for (qsizetype i = 0; i < v.size(); ++i) {
+        const QChar c = v[i];
+        if (c == u'"' || (!comillas && (c == u',' || c == u';')))
+            return std::nullopt;
+        if (c != u'\\') {
+            texto += c;
+            continue;
+        }
+        if (++i == v.size())
+            return std::nullopt;
+        static const QString kEscapes = QStringLiteral("abfnrtv\\\"'?");
+        static const QString kCaracteres = QStringLiteral("\a\b\f\n\r\t\v\\\"'?");
+        const qsizetype e = kEscapes.indexOf(v[i]);
+        if (e >= 0) {
+            texto += kCaracteres[e];
+            continue;
+        }
+        if (v[i] != u'x')
+            return std::nullopt;
+        qsizetype fin = i + 1;
+        while (fin < v.size() && fin - i <= 4 && std::isxdigit(v[fin].toLatin1()))
+            ++fin;
+        bool bien = false;
+        const uint codigo = v.mid(i + 1, fin - i - 1).toUInt(&bien, 16);
+        if (!bien)
+            return std::nullopt;
+        texto += QChar(char16_t(codigo));
+        i = fin - 1;
     }
-    if (error.isEmpty())
-        error = danado(QStringLiteral("\"%1\" debe ser true o false").arg(clave));
-    return false;
+    if (texto.startsWith(QLatin1Char('@'))) {
+        if (!texto.startsWith(QLatin1String("@@")))
+            return std::nullopt;
+        texto.remove(0, 1);
+    }
+    return texto;
 }
 
 } // namespace
@@ -67,87 +111,68 @@ quint16 puertoHabitual(Seguridad seguridad)
     return 25;
 }
 
-Lectura leer(const QString &ruta)
+Lectura analizar(const QByteArray &bytes)
 {
     Lectura lectura;
+    Ajustes &a = lectura.ajustes;
+    const settings_file::Ini ini = settings_file::parseIni(
+        bytes, kGrupo,
+        {QStringLiteral("puerto"), QStringLiteral("seguridad"), QStringLiteral("autenticacion"),
+         QStringLiteral("login"), QStringLiteral("recordar")});
+    QString error = ini.damage;
+    auto fallo = [&error](const settings_file::Entry &e, const QString &que) {
+        if (error.isEmpty())
+            error = settings_file::lineText(e.line, que);
+    };
+    // The port depends on the security, which may come after it.
+    std::optional<quint16> puerto;
+    for (const settings_file::Entry &e : ini.entries) {
+        if (e.key == QLatin1String("seguridad")) {
+            const QString t = e.value.toLower();
+            if (t == QLatin1String("ninguna"))
+                a.seguridad = Seguridad::Ninguna;
+            else if (t == QLatin1String("starttls"))
+                a.seguridad = Seguridad::StartTls;
+            else if (t == QLatin1String("tls"))
+                a.seguridad = Seguridad::Tls;
+            else
+                fallo(e, QStringLiteral("\"seguridad\" debe ser ninguna, starttls o tls"));
+        } else if (e.key == QLatin1String("puerto")) {
+            bool numero = false;
+            const int p = e.value.toInt(&numero, 10);
+            // Digits alone: toInt takes a sign and spaces too.
+            const bool cifras =
+                std::all_of(e.value.cbegin(), e.value.cend(), [](QChar c) { return c.isDigit(); });
+            if (numero && cifras && p >= 1 && p <= 65535)
+                puerto = quint16(p);
+            else
+                fallo(e, QStringLiteral("\"puerto\" debe ser un número de 1 a 65535"));
+        } else if (e.key == QLatin1String("login")) {
+            if (const std::optional<QString> login = textoEscrito(e.value))
+                a.login = *login;
+            else
+                fallo(e, QStringLiteral("\"login\" no se entiende; se espera el usuario, entre "
+                                        "comillas si lleva comas o punto y coma"));
+        } else {
+            bool &valor = e.key == QLatin1String("autenticacion") ? a.autenticacion : a.recordar;
+            if (const std::optional<bool> b = booleano(e.value))
+                valor = *b;
+            else
+                fallo(e, QStringLiteral("\"%1\" debe ser true o false").arg(e.key));
+        }
+    }
+    a.puerto = puerto.value_or(puertoHabitual(a.seguridad));
+    if (!error.isEmpty())
+        lectura.error = danado(error);
+    lectura.leido = true;
+    return lectura;
+}
+
+Lectura leer(const QString &ruta)
+{
     // Anything under the name counts, a link included: a link that leads nowhere is no
     // missing file, and the plain exchange is never fallen back to.
-    if (!durable::nameTaken(ruta))
-        return lectura;
-    lectura.existe = true;
-    const QFileInfo info(ruta);
-    if (!info.exists()) {
-        lectura.error = danado(QStringLiteral("es un enlace que no lleva a ningún fichero"));
-        return lectura;
-    }
-    if (!info.isFile()) {
-        lectura.error = danado(QStringLiteral("no es un fichero"));
-        return lectura;
-    }
-    try {
-        RawFile f(ruta, RawFile::Mode::ReadOnly);
-        const qint64 tam = f.size();
-        f.close();
-        if (tam > kTamMaximo) {
-            lectura.error = danado(QStringLiteral("ocupa más de %1 KiB").arg(kTamMaximo / 1024));
-            return lectura;
-        }
-    } catch (const IoError &e) {
-        lectura.error = danado(QStringLiteral("no se puede leer (%1)").arg(e.text()));
-        return lectura;
-    }
-    QSettings ini(ruta, QSettings::IniFormat);
-    if (ini.status() != QSettings::NoError) {
-        lectura.error = danado(QStringLiteral("no se puede leer"));
-        return lectura;
-    }
-    // A key the program does not know (a typo, a key outside the section) could hide a
-    // security the user asked for: the file counts as damaged.
-    static const QStringList kClaves{QStringLiteral("puerto"), QStringLiteral("seguridad"),
-                                     QStringLiteral("autenticacion"), QStringLiteral("login"),
-                                     QStringLiteral("recordar")};
-    for (const QString &clave : ini.allKeys()) {
-        const qsizetype barra = clave.indexOf(QLatin1Char('/'));
-        if (barra < 0 || clave.left(barra) != kGrupo) {
-            lectura.error =
-                danado(QStringLiteral("\"%1\" está fuera de la sección [servidor]").arg(clave));
-            return lectura;
-        }
-        if (!kClaves.contains(clave.mid(barra + 1))) {
-            lectura.error =
-                danado(QStringLiteral("la clave \"%1\" no se conoce").arg(clave.mid(barra + 1)));
-            return lectura;
-        }
-    }
-    ini.beginGroup(kGrupo);
-    Ajustes &a = lectura.ajustes;
-    QString &error = lectura.error;
-
-    if (ini.contains(QStringLiteral("seguridad"))) {
-        const QString texto = ini.value(QStringLiteral("seguridad")).toString().trimmed().toLower();
-        if (texto == QLatin1String("ninguna"))
-            a.seguridad = Seguridad::Ninguna;
-        else if (texto == QLatin1String("starttls"))
-            a.seguridad = Seguridad::StartTls;
-        else if (texto == QLatin1String("tls"))
-            a.seguridad = Seguridad::Tls;
-        else
-            error = danado(QStringLiteral("\"seguridad\" debe ser ninguna, starttls o tls"));
-    }
-    a.puerto = puertoHabitual(a.seguridad);
-    if (ini.contains(QStringLiteral("puerto"))) {
-        bool numero = false;
-        const int puerto =
-            ini.value(QStringLiteral("puerto")).toString().trimmed().toInt(&numero, 10);
-        if (numero && puerto >= 1 && puerto <= 65535)
-            a.puerto = quint16(puerto);
-        else if (error.isEmpty())
-            error = danado(QStringLiteral("\"puerto\" debe ser un número de 1 a 65535"));
-    }
-    leerBooleano(ini, QStringLiteral("autenticacion"), a.autenticacion, error);
-    leerBooleano(ini, QStringLiteral("recordar"), a.recordar, error);
-    a.login = ini.value(QStringLiteral("login")).toString();
-    return lectura;
+    return settings_file::readWhole<Lectura>(ruta, kTamMaximo, analizar, danado);
 }
 
 void grabar(const QString &ruta, const Ajustes &ajustes)

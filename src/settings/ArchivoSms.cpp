@@ -4,6 +4,9 @@
 #include "platform/Durable.h"
 #include "platform/Files.h"
 
+#include <QDir>
+#include <algorithm>
+
 namespace pulsara::archivo_sms
 {
 
@@ -54,9 +57,10 @@ Lectura analizar(const QByteArray &bytes)
         try {
             a.color = toInt32(lineas.siguiente());
         } catch (const ConvertError &e) {
-            lectura.error = e;
+            lectura.error = e.text();
         }
     }
+    lectura.leido = true;
     return lectura;
 }
 
@@ -79,11 +83,35 @@ QByteArray componer(const Ajustes &ajustes)
     return bytes;
 }
 
-std::optional<Lectura> leer(const QString &ruta)
+Lectura leer(const QString &ruta)
 {
+    Lectura lectura;
     if (durable::missing(ruta))
-        return std::nullopt;
-    return analizar(readFile(ruta));
+        return lectura;
+    QByteArray bytes;
+    bool grande = false;
+    try {
+        RawFile f(ruta, RawFile::Mode::ReadOnly);
+        const qint64 tam = f.size();
+        grande = tam > kTamMaximo;
+        bytes = f.read(std::min(tam, kTamMaximo));
+        f.close();
+    } catch (const IoError &e) {
+        lectura.existe = true;
+        lectura.error = e.text() + QLatin1Char('\n') + QDir::toNativeSeparators(ruta);
+        return lectura;
+    }
+    if (grande) {
+        // As if the file ended after the last whole line within the limit.
+        bytes.truncate(bytes.lastIndexOf('\r') + 1);
+    }
+    lectura = analizar(bytes);
+    lectura.existe = true;
+    if (grande)
+        lectura.error = QStringLiteral("El fichero \"%1\" está dañado: ocupa más de %2 MiB")
+                            .arg(kFichero)
+                            .arg(kTamMaximo / 1024 / 1024);
+    return lectura;
 }
 
 void grabar(const QString &ruta, const Ajustes &ajustes)

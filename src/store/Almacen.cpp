@@ -194,7 +194,11 @@ void Edicion::escribir()
 void borrarFichero(const QString &ruta)
 {
     if (::unlink(QFile::encodeName(ruta).constData()) != 0 && errno != ENOENT)
-        throw IoError::fromErrno(errno);
+        {
+        IoError error = IoError::fromErrno(errno);
+        error.setFile(ruta);
+        throw error;
+    }
 }
 
 } // namespace pulsara::almacen

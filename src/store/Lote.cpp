@@ -62,8 +62,11 @@ void borrar(const QString &ruta)
     }
     if (errno == ENOENT)
         return;
-    if (errno != EACCES && errno != EPERM)
-        throw IoError::fromErrno(errno);
+    if (errno != EACCES && errno != EPERM) {
+        IoError error = IoError::fromErrno(errno);
+        error.setFile(ruta);
+        throw error;
+    }
     RawFile f(ruta, RawFile::Mode::ReadWrite);
     f.truncate(0);
     f.sync();

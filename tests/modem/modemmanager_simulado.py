@@ -8,7 +8,10 @@ Parameters (JSON):
               the program handed it over, and {"listo": true} once everything is in place;
   "modems":   a list of modems: {"id", "fabricante", "modelo", "operador", "senal",
               "estado" (MMModemState), "motivo" (MMModemStateFailedReason), "sim" (a path,
-              "/" for none), "mensajeria" (true when it can send SMS)};
+              "/" for none), "mensajeria" (true when it can send SMS), "propiedades"
+              (properties of the modem or its OperatorName given with a signature of their
+              own, {"Name": [SIGNATURE, VALUE]}; a string VALUE may be {"repetido": TEXT,
+              "veces": N})};
   "envios":   what each Send does, in order (the last one repeats; "enviado" without any):
               "enviado"         the state goes to sending, then to sent;
               "rechazado:TEXT"  Send fails with TEXT as ModemManager's reason;
@@ -46,6 +49,53 @@ SMS_SENT = 5
 
 # A short while for the state to move, as a real modem takes.
 PASO_MS = 50
+
+
+BASICOS = {
+    'b': dbus.Boolean, 'y': dbus.Byte, 'n': dbus.Int16, 'q': dbus.UInt16, 'i': dbus.Int32,
+    'u': dbus.UInt32, 'x': dbus.Int64, 't': dbus.UInt64, 'd': dbus.Double, 's': dbus.String,
+    'o': dbus.ObjectPath, 'g': dbus.Signature,
+}
+
+
+def partir(firma):
+    '''The complete types a signature holds, in order.'''
+    tipos = []
+    i = 0
+    while i < len(firma):
+        fin = i
+        while firma[fin] == 'a':
+            fin += 1
+        if firma[fin] in '({':
+            nivel = 0
+            while True:
+                nivel += firma[fin] in '({'
+                nivel -= firma[fin] in ')}'
+                fin += 1
+                if nivel == 0:
+                    break
+        else:
+            fin += 1
+        tipos.append(firma[i:fin])
+        i = fin
+    return tipos
+
+
+def de_firma(tipo, dato):
+    '''The JSON value as a D-Bus value of exactly that complete type.'''
+    if tipo.startswith('a{'):
+        clave, valor = partir(tipo[2:-1])
+        return dbus.Dictionary({de_firma(clave, k): de_firma(valor, v) for k, v in dato.items()},
+                               signature=tipo[2:-1])
+    if tipo.startswith('a'):
+        return dbus.Array([de_firma(tipo[1:], x) for x in dato], signature=tipo[1:])
+    if tipo.startswith('('):
+        partes = partir(tipo[1:-1])
+        return dbus.Struct(tuple(de_firma(t, d) for t, d in zip(partes, dato)),
+                           signature=tipo[1:-1])
+    if isinstance(dato, dict):
+        dato = dato['repetido'] * dato['veces']
+    return BASICOS[tipo](dato)
 
 
 def load(mock, parameters):
@@ -110,7 +160,7 @@ def load(mock, parameters):
     mock.AddProperties(MAIN_IFACE, {'Version': dbus.String('1.20.4')})
     for n, m in enumerate(parameters.get('modems', [])):
         ruta = f'{MAIN_OBJ}/Modem/{n}'
-        mock.AddObject(ruta, MODEM, {
+        propiedades = {
             'DeviceIdentifier': dbus.String(m.get('id', f'modem{n}')),
             'Manufacturer': dbus.String(m.get('fabricante', '')),
             'Model': dbus.String(m.get('modelo', '')),
@@ -119,9 +169,13 @@ def load(mock, parameters):
             'Sim': dbus.ObjectPath(m.get('sim', f'{MAIN_OBJ}/SIM/{n}')),
             'SignalQuality': dbus.Struct((dbus.UInt32(m.get('senal', 0)), dbus.Boolean(True)),
                                          signature='ub'),
-        }, [])
+        }
+        operador = {'OperatorName': dbus.String(m.get('operador', ''))}
+        for nombre, (firma, dato) in m.get('propiedades', {}).items():
+            (operador if nombre in operador else propiedades)[nombre] = de_firma(firma, dato)
+        mock.AddObject(ruta, MODEM, propiedades, [])
         obj = dbusmock.get_object(ruta)
-        obj.AddProperties(MODEM_3GPP, {'OperatorName': dbus.String(m.get('operador', ''))})
+        obj.AddProperties(MODEM_3GPP, operador)
         if m.get('mensajeria', True):
             obj.AddProperties(MESSAGING, {'Messages': dbus.Array([], signature='o')})
             obj.AddMethod(MESSAGING, 'Create', 'a{sv}', 'o', crear)

@@ -2,7 +2,7 @@
 pulsara_test(tst_archivomodem modem/tst_archivomodem.cpp)
 
 # ModemManager stood up by python-dbusmock on a private system bus of each test's own.
-foreach(t tst_rutamovil tst_tvmodem tst_principalmodem)
+foreach(t tst_clientemodem tst_rutamovil tst_tvmodem tst_principalmodem)
   pulsara_test(${t} modem/${t}.cpp modem/ModemSimulado.cpp)
   target_compile_definitions(${t} PRIVATE
     PULSARA_MODEM_TEST_DIR="${CMAKE_CURRENT_SOURCE_DIR}/modem")

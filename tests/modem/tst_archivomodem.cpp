@@ -82,13 +82,25 @@ void TstArchivoModem::ficheroDanado_data()
     QTest::newRow("fuera de la sección")
         << QByteArray("usar=true\n") << false << QStringLiteral("fuera de la sección");
     QTest::newRow("otra sección") << QByteArray("[otra]\nusar=true\n") << false
-                                  << QStringLiteral("la sección \"[otra]\" no se conoce");
-    QTest::newRow("línea sin igual") << QByteArray("[modem]\nusar true\n") << false
-                                     << QStringLiteral("la línea 2 no se entiende");
+                                  << QStringLiteral(
+                                         "la línea 1: \"[otra]\" no es la sección [modem]");
+    QTest::newRow("línea sin igual")
+        << QByteArray("[modem]\nusar true\n") << false
+        << QStringLiteral("la línea 2: \"usar true\" no se entiende; se espera una "
+                          "de las claves usar, modem o prefijo");
+    QTest::newRow("línea cortada") << QByteArray("[modem]\nusar=true\npref") << false
+                                   << QStringLiteral("la línea 3: \"pref\" no se entiende");
+    QTest::newRow("dos puntos") << QByteArray("[modem]\nusar : true\n") << false
+                                << QStringLiteral("la línea 2: \"usar : true\" no se entiende");
+    QTest::newRow("cabecera cortada")
+        << QByteArray("[mod") << false << QStringLiteral("la línea 1: \"[mod\" no es la sección");
+    QTest::newRow("más de 64 KiB")
+        << QByteArray("[modem]\nusar=true\n; " + QByteArray(64 * 1024, 'x') + "\n") << false
+        << QStringLiteral("ocupa más de 64 KiB");
     QTest::newRow("no UTF-8") << QByteArray("[modem]\nusar=true\nmodem=\xff\n") << false
                               << QStringLiteral("no es texto UTF-8");
     QTest::newRow("una carpeta en su lugar")
-        << QByteArray() << true << QStringLiteral("no se puede leer");
+        << QByteArray() << true << QStringLiteral("no es un fichero");
 }
 
 void TstArchivoModem::ficheroDanado()
@@ -107,8 +119,10 @@ void TstArchivoModem::ficheroDanado()
     QVERIFY2(l.error.startsWith(QStringLiteral("El fichero \"modem.ini\" está dañado: ")),
              qPrintable(l.error));
     QVERIFY2(l.error.contains(motivo), qPrintable(l.error));
-    // Whatever the file says, a damaged one never sends through the modem.
+    // Whatever the file says, a damaged one never sends through the modem, and stays as it is.
     QVERIFY(!l.ajustes.usar);
+    if (!carpeta)
+        QCOMPARE(test::readFile(r), bytes);
 }
 
 void TstArchivoModem::sinFicheroNadaCambia()

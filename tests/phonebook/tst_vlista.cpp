@@ -223,7 +223,9 @@ void TstVLista::arranqueConFicheroDanado()
     test::answerNextBox(this, caja);
     arrancar();
     QVERIFY(caja.seen);
-    QCOMPARE(caja.text, QStringLiteral("Read beyond end of file."));
+    // The file is named under the error.
+    QCOMPARE(caja.text,
+             QStringLiteral("Read beyond end of file.\n") + m_dir->filePath("nombres.txt"));
     QCOMPARE(caja.icon, QMessageBox::Critical);
     QCOMPARE(contenido(w->listin()), kTres.mid(0, 2));
     QCOMPARE(w->almacenados, 0);

@@ -90,6 +90,8 @@ void TstFiles::lecturaCorta()
     } catch (const IoError &e) {
         QCOMPARE(e.code(), 100);
         QCOMPARE(e.text(), QStringLiteral("Read beyond end of file"));
+        // The file is known apart from the text.
+        QCOMPARE(e.file(), ruta);
     }
 }
 

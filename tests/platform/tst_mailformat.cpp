@@ -1,4 +1,5 @@
 #include "platform/MailFormat.h"
+#include "platform/ShownText.h"
 
 #include "LoopbackServers.h"
 #include "platform/Cp1252.h"
@@ -372,26 +373,46 @@ void TstMailFormat::replyParser_data()
 void TstMailFormat::shownText_data()
 {
     QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("lines");
     QTest::addColumn<QString>("shown");
     const QString ellipsis(QChar(0x2026));
-    QTest::newRow("short stays") << "550 5.1.1 Unknown user"
-                                 << "550 5.1.1 Unknown user";
-    QTest::newRow("five lines stay") << "550-a\n550-b\n550-c\n550-d\n550 e"
-                                     << "550-a\n550-b\n550-c\n550-d\n550 e";
-    QTest::newRow("sixth line cut") << "550-a\n550-b\n550-c\n550-d\n550-e\n550 f"
+    const int reply = mail::kShownLines;
+    QTest::newRow("short stays") << "550 5.1.1 Unknown user" << reply << "550 5.1.1 Unknown user";
+    QTest::newRow("five lines stay")
+        << "550-a\n550-b\n550-c\n550-d\n550 e" << reply << "550-a\n550-b\n550-c\n550-d\n550 e";
+    QTest::newRow("sixth line cut") << "550-a\n550-b\n550-c\n550-d\n550-e\n550 f" << reply
                                     << "550-a\n550-b\n550-c\n550-d\n550-e" + ellipsis;
     const QString longest = "550 " + QString(mail::kShownChars - 4, 'x');
-    QTest::newRow("longest line stays") << longest << longest;
-    QTest::newRow("long line cut") << longest + "yz" << longest + ellipsis;
+    QTest::newRow("longest reply stays") << longest << reply << longest;
+    QTest::newRow("long reply cut") << longest + "yz" << reply << longest + ellipsis;
     QTest::newRow("no half character") << QString(mail::kShownChars - 1, 'x') + "\U0001F600"
-                                       << QString(mail::kShownChars - 1, 'x') + ellipsis;
+                                       << reply << QString(mail::kShownChars - 1, 'x') + ellipsis;
+    QTest::newRow("reply cut within a later line")
+        << "550-a\n550 " + QString(mail::kShownChars, 'x') << reply
+        << "550-a\n550 " + QString(mail::kShownChars - 10, 'x') + ellipsis;
+
+    // Every other text from outside: one short line.
+    QTest::newRow("one line stays") << "SIM busy" << 1 << "SIM busy";
+    QTest::newRow("second line cut") << "SIM busy\nretry later" << 1 << "SIM busy" + ellipsis;
+    QTest::newRow("CR LF is one break") << "a\r\nb" << 2 << "a\nb";
+    QTest::newRow("a break at the end cuts nothing") << "a\r\n" << 1 << "a";
+    QTest::newRow("line separator ends the line") << "a\u2028b" << 1 << "a" + ellipsis;
+    QTest::newRow("controls become spaces") << "a\tb\x1b[2Jc\u202ed" << 1 << "a b [2Jc d";
+    const QString longestLine(kShownLineChars, 'y');
+    QTest::newRow("longest line stays") << longestLine << 1 << longestLine;
+    QTest::newRow("ten megabytes on one line")
+        << QString(10 * 1024 * 1024, 'z') << 1 << QString(kShownLineChars, 'z') + ellipsis;
 }
 
 void TstMailFormat::shownText()
 {
     QFETCH(QString, text);
+    QFETCH(int, lines);
     QFETCH(QString, shown);
-    QCOMPARE(mail::shownText(text), shown);
+    const int chars = lines == 1 ? kShownLineChars : mail::kShownChars;
+    QCOMPARE(pulsara::shownText(text, lines, chars), shown);
+    if (lines == 1)
+        QCOMPARE(shownLine(text), shown);
 }
 
 void TstMailFormat::replyParser()

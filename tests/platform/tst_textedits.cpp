@@ -163,6 +163,10 @@ void TstTextEdits::textoDeError_data()
                                             << "a-";
     QTest::newRow("empty") << ""
                            << "";
+    QTest::newRow("the stop ends the first line") << "File access denied\n/home/ana/sms.ini"
+                                                  << "File access denied.\n/home/ana/sms.ini";
+    QTest::newRow("a first line with its stop") << "Hecho.\nsms.ini"
+                                                << "Hecho.\nsms.ini";
 }
 
 void TstTextEdits::textoDeError()
@@ -186,6 +190,19 @@ void TstTextEdits::guardiaMuestraElError()
     QCOMPARE(caja.icon, QMessageBox::Critical);
     QCOMPARE(caja.title, boxes::applicationTitle());
     QCOMPARE(HandlerGuard::depth(), 0);
+
+    // Where the handler asks for it, the file the error concerns follows on a second line.
+    test::answerNextBox(&ventana, caja);
+    const auto denegado = [] {
+        IoError e(IoError::AccessDenied);
+        e.setFile(QStringLiteral("/datos/nombres.txt"));
+        throw e;
+    };
+    runHandler(&ventana, denegado, ErrorFile::Named);
+    QCOMPARE(caja.text, QStringLiteral("File access denied.\n/datos/nombres.txt"));
+    test::answerNextBox(&ventana, caja);
+    runHandler(&ventana, denegado);
+    QCOMPARE(caja.text, QStringLiteral("File access denied."));
 }
 
 QTEST_MAIN(TstTextEdits)

@@ -26,6 +26,8 @@ private slots:
     void noEsUnFichero_data();
     void noEsUnFichero();
     void idaYVuelta();
+    void loginsDeIdaYVuelta_data();
+    void loginsDeIdaYVuelta();
     void escrituraImposible_data();
     void escrituraImposible();
 
@@ -94,11 +96,51 @@ void TstServidorIni::lectura_data()
                                  << ajustes(25, Seguridad::Ninguna, false, "", false)
                                  << QStringLiteral("\"puerto\" está fuera de la sección");
     QTest::newRow("clave mal escrita") << QByteArray("[servidor]\npuerto=587\nseguirdad=starttls\n")
-                                       << ajustes(25, Seguridad::Ninguna, false, "", false)
+                                       << ajustes(587, Seguridad::Ninguna, false, "", false)
                                        << QStringLiteral("la clave \"seguirdad\" no se conoce");
     QTest::newRow("autenticacion si") << QByteArray("[servidor]\nautenticacion=si\n")
                                       << ajustes(25, Seguridad::Ninguna, false, "", false)
                                       << QStringLiteral("\"autenticacion\" debe ser true o false");
+
+    // What the reader once dropped without a word, and sent the mail in the clear.
+    const QString noSeEntiende = QStringLiteral("\" no se entiende; se espera una de las claves "
+                                                "puerto, seguridad, autenticacion, login o "
+                                                "recordar, con = y su valor");
+    QTest::newRow("sin igual") << QByteArray("[servidor]\npuerto=587\nseguridad starttls\n")
+                               << ajustes(587, Seguridad::Ninguna, false, "", false)
+                               << "la línea 3: \"seguridad starttls" + noSeEntiende;
+    QTest::newRow("dos puntos") << QByteArray("[servidor]\n  seguridad : starttls\n")
+                                << ajustes(25, Seguridad::Ninguna, false, "", false)
+                                << "la línea 2: \"seguridad : starttls" + noSeEntiende;
+    QTest::newRow("línea cortada") << QByteArray("[servidor]\npuerto=587\nsegurid")
+                                   << ajustes(587, Seguridad::Ninguna, false, "", false)
+                                   << "la línea 3: \"segurid" + noSeEntiende;
+    QTest::newRow("cabecera cortada") << QByteArray("[servid\nseguridad=tls\n")
+                                      << ajustes(25, Seguridad::Ninguna, false, "", false)
+                                      << QStringLiteral("la línea 1: \"[servid\" no es la "
+                                                        "sección [servidor]");
+    QTest::newRow("otra sección") << QByteArray("[servidor]\nseguridad=tls\n[otra]\nx=1\n")
+                                  << ajustes(465, Seguridad::Tls, false, "", false)
+                                  << QStringLiteral("la línea 3: \"[otra]\" no es la sección");
+    QTest::newRow("comillas sin cerrar") << QByteArray("[servidor]\nlogin=\"juan\nseguridad=tls\n")
+                                         << ajustes(465, Seguridad::Tls, false, "", false)
+                                         << QStringLiteral("la línea 2: \"login\" no se entiende");
+    QTest::newRow("barra al final") << QByteArray("[servidor]\nlogin=juan\\\nseguridad=tls\n")
+                                    << ajustes(465, Seguridad::Tls, false, "", false)
+                                    << QStringLiteral("la línea 2: \"login\" no se entiende");
+    QTest::newRow("comentario tras el valor")
+        << QByteArray("[servidor]\nseguridad=tls ; cifrado\n")
+        << ajustes(25, Seguridad::Ninguna, false, "", false)
+        << QStringLiteral("la línea 2: \"seguridad\" debe ser");
+    QTest::newRow("puerto con signo") << QByteArray("[servidor]\npuerto=+587\n")
+                                      << ajustes(25, Seguridad::Ninguna, false, "", false)
+                                      << QStringLiteral("la línea 2: \"puerto\" debe ser");
+    QTest::newRow("comentarios y líneas en blanco")
+        << QByteArray("; a mano\n\n[servidor]\n# seguro\r\n  seguridad = tls  \r\n\r\n")
+        << ajustes(465, Seguridad::Tls, false, "", false) << sano;
+    QTest::newRow("login entre comillas")
+        << QByteArray("[servidor]\nlogin=\" a,b;c\\\"d \"\n")
+        << ajustes(25, Seguridad::Ninguna, false, " a,b;c\"d ", false) << sano;
 }
 
 void TstServidorIni::lectura()
@@ -176,6 +218,33 @@ void TstServidorIni::idaYVuelta()
     QVERIFY2(bytes.startsWith("[servidor]"), bytes.constData());
     for (const char *linea : {"puerto=2525", "seguridad=tls", "autenticacion=true"})
         QVERIFY2(bytes.contains(linea), linea);
+}
+
+void TstServidorIni::loginsDeIdaYVuelta_data()
+{
+    QTest::addColumn<QString>("login");
+    for (const char *login : {"juan@example.com", "", " espacio delante", "detrás ", "a,b", "a;b",
+                              "a=b", "a\\b", "a\"b", "@arroba", "@@dos", "#almohadilla",
+                              "tab\tulador", "línea\nnueva", "ñandú", "fin\\",
+                              "x\x01"
+                              "1"})
+        QTest::newRow(login) << QString::fromUtf8(login);
+}
+
+// Whatever login the dialog writes reads back as it was.
+void TstServidorIni::loginsDeIdaYVuelta()
+{
+    QFETCH(QString, login);
+    Ajustes a;
+    a.seguridad = Seguridad::StartTls;
+    a.puerto = 587;
+    a.autenticacion = true;
+    a.login = login;
+    servidor_ini::grabar(ruta(), a);
+    const servidor_ini::Lectura l = servidor_ini::leer(ruta());
+    QVERIFY2(l.error.isEmpty(), qPrintable(l.error + "\n" + test::readFile(ruta())));
+    QCOMPARE(l.ajustes.login, login);
+    QVERIFY(l.ajustes == a);
 }
 
 void TstServidorIni::escrituraImposible_data()

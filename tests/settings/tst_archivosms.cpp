@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -30,6 +31,8 @@ private slots:
     void idaYVuelta();
     void sinFichero_data();
     void sinFichero();
+    void mayorQueElLimite_data();
+    void mayorQueElLimite();
     void grabarSaltoDeLinea_data();
     void grabarSaltoDeLinea();
     void grabarFallido_data();
@@ -146,7 +149,8 @@ void TestArchivoSms::analizar()
         textos);
     QCOMPARE(a.aviso_visto, aviso);
     QCOMPARE(a.color, color);
-    QCOMPARE(l.error ? l.error->text() : QString(), error);
+    QCOMPARE(l.error, error);
+    QVERIFY(l.leido);
 }
 
 void TestArchivoSms::componerExacto()
@@ -185,24 +189,27 @@ void TestArchivoSms::idaYVuelta()
     a.aviso_visto = true;
     a.color = -5;
     archivo_sms::grabar(ruta, a);
-    const auto l = archivo_sms::leer(ruta);
-    QVERIFY(l);
-    QVERIFY(!l->error);
-    QCOMPARE(l->ajustes.servidor, a.servidor);
-    QCOMPARE(l->ajustes.usuario, a.usuario);
-    QCOMPARE(l->ajustes.nombre_remitente, a.nombre_remitente);
-    QCOMPARE(l->ajustes.correo_remitente, a.correo_remitente);
-    QCOMPARE(l->ajustes.compania, a.compania);
-    QCOMPARE(l->ajustes.aviso_visto, true);
-    QCOMPARE(l->ajustes.color, a.color);
+    const archivo_sms::Lectura l = archivo_sms::leer(ruta);
+    QVERIFY(l.existe);
+    QVERIFY(l.leido);
+    QCOMPARE(l.error, QString());
+    QCOMPARE(l.ajustes.servidor, a.servidor);
+    QCOMPARE(l.ajustes.usuario, a.usuario);
+    QCOMPARE(l.ajustes.nombre_remitente, a.nombre_remitente);
+    QCOMPARE(l.ajustes.correo_remitente, a.correo_remitente);
+    QCOMPARE(l.ajustes.compania, a.compania);
+    QCOMPARE(l.ajustes.aviso_visto, true);
+    QCOMPARE(l.ajustes.color, a.color);
 }
 
 void TestArchivoSms::sinFichero_data()
 {
     QTest::addColumn<QString>("caso");
-    QTest::addColumn<QString>("error"); // empty: read as no file
+    QTest::addColumn<QString>("error"); // empty: read as no file; then the path
     QTest::newRow("nothing there: no file") << QStringLiteral("nada") << QString();
     QTest::newRow("a link to nothing: no file yet") << QStringLiteral("colgante") << QString();
+    QTest::newRow("unreadable") << QStringLiteral("ilegible")
+                                << QStringLiteral("File access denied");
     QTest::newRow("a folder: unreadable")
         << QStringLiteral("carpeta") << QStringLiteral("File access denied");
     QTest::newRow("a link loop: unreadable")
@@ -221,10 +228,55 @@ void TestArchivoSms::sinFichero()
         QVERIFY(QDir(dir.path()).mkdir(archivo_sms::kFichero));
     else if (caso == QLatin1String("bucle"))
         QVERIFY(QFile::link(ruta, ruta));
-    std::optional<archivo_sms::Lectura> lectura;
-    QCOMPARE(test::errorOf([&] { lectura = archivo_sms::leer(ruta); }),
-             error.isEmpty() ? test::kNoError : error);
-    QVERIFY(!lectura);
+    else if (caso == QLatin1String("ilegible")) {
+        test::writeFile(ruta, seis());
+        QVERIFY(QFile::setPermissions(ruta, QFileDevice::WriteOwner));
+    }
+    if (caso == QLatin1String("ilegible") && ::geteuid() == 0)
+        QSKIP("root reads any file");
+    const archivo_sms::Lectura lectura = archivo_sms::leer(ruta);
+    QCOMPARE(lectura.existe, !error.isEmpty());
+    // Nothing is read: the start changes nothing and shows the error, the file named.
+    QVERIFY(!lectura.leido);
+    QCOMPARE(lectura.error, error.isEmpty() ? QString() : error + QLatin1Char('\n') + ruta);
+}
+
+void TestArchivoSms::mayorQueElLimite_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("servidor");
+    QTest::addColumn<std::optional<qint32>>("color");
+    const qint64 limite = archivo_sms::kTamMaximo;
+    QTest::newRow("the limit itself: sound")
+        << seis() + "5\r\n" + QByteArray(limite - seis().size() - 3, 'x') << "smtp.correo.es"
+        << std::optional<qint32>(5);
+    QTest::newRow("seven lines and a huge tail") << seis() + "5\r\n" + QByteArray(limite, 'x')
+                                                 << "smtp.correo.es" << std::optional<qint32>(5);
+    QTest::newRow("a colour line past the limit") << seis() + QByteArray(limite, '7') + "\r\n"
+                                                  << "smtp.correo.es" << std::optional<qint32>();
+    QTest::newRow("one huge first line") << QByteArray(limite + 1, 's') + "\r\n"
+                                         << "" << std::optional<qint32>();
+}
+
+// A file over the limit is not read past it and is reported, and stays as it is.
+void TestArchivoSms::mayorQueElLimite()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, servidor);
+    QFETCH(std::optional<qint32>, color);
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath(archivo_sms::kFichero);
+    test::writeFile(ruta, bytes);
+    const archivo_sms::Lectura l = archivo_sms::leer(ruta);
+    QVERIFY(l.existe);
+    QVERIFY(l.leido);
+    QCOMPARE(l.ajustes.servidor, servidor);
+    QCOMPARE(l.ajustes.color, color);
+    if (bytes.size() <= archivo_sms::kTamMaximo)
+        QCOMPARE(l.error, QString());
+    else
+        QCOMPARE(l.error, QStringLiteral("El fichero \"sms.ini\" está dañado: ocupa más de 1 MiB"));
+    QCOMPARE(QFileInfo(ruta).size(), bytes.size());
 }
 
 void TestArchivoSms::grabarSaltoDeLinea_data()

@@ -335,9 +335,10 @@ void TstConfiguracion::grabarEnCarpetaFalla()
     QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("sms.ini/dentro")));
     test::BoxAnswerer cajas;
     arrancar();
-    // Unreadable at the start, like any other file that cannot be read.
+    // Unreadable at the start, like any other file that cannot be read, and named.
     QTRY_COMPARE(cajas.seen.size(), 1);
-    QCOMPARE(cajas.seen[0].text, QStringLiteral("File access denied."));
+    QCOMPARE(cajas.seen[0].text,
+             QStringLiteral("File access denied.\n") + m_dir->filePath(QStringLiteral("sms.ini")));
     QCOMPARE(cajas.seen[0].icon, QMessageBox::Critical);
     // At the close the user is told why, and chooses to leave without it.
     cajas.setAnswer(QMessageBox::Yes);
