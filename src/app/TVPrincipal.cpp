@@ -388,8 +388,8 @@ void TVPrincipal::FormCloseQuery(bool &canClose)
     // A file that cannot be saved never keeps the user in: he is told, and chooses.
     if (!grabarAlCerrar([this] { salvar_lista(); }, QStringLiteral("el listín telefonico"),
                         listin::kFichero) ||
-        !grabarAlCerrar([this] { escribir_sms(); },
-                        QStringLiteral("la configuracion"), archivo_sms::kFichero)) {
+        !grabarAlCerrar([this] { escribir_sms(); }, QStringLiteral("la configuracion"),
+                        archivo_sms::kFichero)) {
         canClose = false;
         return;
     }
@@ -450,6 +450,14 @@ void TVPrincipal::closeEvent(QCloseEvent *event)
 
 void TVPrincipal::setPanel(int index, const QString &text)
 {
+    escribirPanel(index, text);
+    // What a send tells as it goes, its end and a stop are said to a screen reader too.
+    if (m_enviando)
+        controles::anunciar(StatusBar, text);
+}
+
+void TVPrincipal::escribirPanel(int index, const QString &text)
+{
     (index == 0 ? m_panel0 : m_panel1)->escribir(text);
     emit panelEscrito(index, text);
 }
@@ -472,7 +480,7 @@ void TVPrincipal::setColor(qint32 valor)
 
 void TVPrincipal::StatusBarHint(const QString &hint)
 {
-    setPanel(0, hint);
+    escribirPanel(0, hint);
 }
 
 void TVPrincipal::ColorFondo1Click()
