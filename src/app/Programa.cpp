@@ -1,6 +1,7 @@
 #include "app/Programa.h"
 
 #include "shell/Estilo.h"
+#include "shell/FocoVisible.h"
 #include "shell/TeclaIntro.h"
 #include "shell/Traducciones.h"
 
@@ -31,6 +32,7 @@ void Programa::prepararAplicacion()
     QApplication::setFont(fuente);
     traducciones::cargar();
     new TeclaIntro(qApp);
+    new FocoVisible(qApp);
 }
 
 Programa::Programa(const QString &carpeta, OpcionesEnvio envio)

@@ -453,6 +453,14 @@ void TVPrincipal::closeEvent(QCloseEvent *event)
 
 void TVPrincipal::setPanel(int index, const QString &text)
 {
+    escribirPanel(index, text);
+    // What a send tells as it goes, its end and a stop are said to a screen reader too.
+    if (m_enviando)
+        controles::anunciar(StatusBar, text);
+}
+
+void TVPrincipal::escribirPanel(int index, const QString &text)
+{
     (index == 0 ? m_panel0 : m_panel1)->escribir(text);
     emit panelEscrito(index, text);
 }
@@ -475,7 +483,7 @@ void TVPrincipal::setColor(qint32 valor)
 
 void TVPrincipal::StatusBarHint(const QString &hint)
 {
-    setPanel(0, hint);
+    escribirPanel(0, hint);
 }
 
 void TVPrincipal::ColorFondo1Click()

@@ -94,7 +94,8 @@ signals:
     void panelEscrito(int index, const QString &text);
 
 public:
-    // Status bar panels: 0 on the left, 1 on the right.
+    // Status bar panels: 0 on the left, 1 on the right. While a send runs, each text is
+    // also said to a screen reader.
     void setPanel(int index, const QString &text);
     QString panel(int index) const;
     // The status bar is still there (it goes before the window while the program ends).
@@ -246,6 +247,8 @@ private:
     void FormCreate();
     void contarAlmacenados();
     void relabel();
+    // Writes a panel without saying it.
+    void escribirPanel(int index, const QString &text);
     void interruptorAlmacenar();
     // The route of the send that runs, for the stop command; nullptr when none runs.
     void ponerEnCurso(Ruta *ruta);

@@ -151,6 +151,12 @@ void TVModem::mostrar(const QList<Modem> &modems)
     }
     if (elegida >= 0)
         Modems->selectRow(elegida);
+    // An empty list has nothing to show the focus on: it takes none, and hands it to
+    // "Actualizar", the one thing left to do about it.
+    const bool conFoco = focusWidget() == Modems;
+    Modems->setFocusPolicy(modems.isEmpty() ? Qt::NoFocus : Qt::StrongFocus);
+    if (modems.isEmpty() && conFoco && Actualizar->isEnabled())
+        Actualizar->setFocus(Qt::OtherFocusReason);
 }
 
 // ---------------------------------------------------------------- handlers

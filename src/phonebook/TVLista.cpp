@@ -317,8 +317,14 @@ void TVLista::DireccionesKeyPress(QChar)
 
 void TVLista::abrirMenu(const QPoint &pos)
 {
-    // Centred on the mouse position.
+    // Centred on the mouse position, its first item chosen: the menu key then Enter adds.
     Menu->popup(pos - QPoint(Menu->sizeHint().width() / 2, 0));
+    for (QAction *item : Menu->actions()) {
+        if (item->isEnabled() && !item->isSeparator()) {
+            Menu->setActiveAction(item);
+            break;
+        }
+    }
 }
 
 bool TVLista::event(QEvent *event)

@@ -138,6 +138,49 @@ public:
     }
 };
 
+// A notification: it draws nothing and takes no room; a screen reader reads its text when it
+// shows.
+class Nota : public QWidget
+{
+    Q_OBJECT
+public:
+    Nota(QWidget *parent, const QString &texto) : QWidget(parent), m_texto(texto)
+    {
+        setObjectName(QStringLiteral("Nota"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        setGeometry(0, 0, 0, 0);
+    }
+    QString texto() const { return m_texto; }
+
+private:
+    QString m_texto;
+};
+
+class NotaAccesible : public QAccessibleWidget
+{
+public:
+    explicit NotaAccesible(Nota *nota) : QAccessibleWidget(nota, QAccessible::Notification) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return static_cast<const Nota *>(widget())->texto();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+// How many notifications a widget keeps: a screen reader reads each one when it gets to the
+// event, after the texts that followed it may have come.
+constexpr qsizetype kNotasGuardadas = 16;
+
+QAccessibleInterface *fabricaNota(const QString &clase, QObject *objeto)
+{
+    if (clase == QLatin1String(Nota::staticMetaObject.className()) && objeto)
+        return new NotaAccesible(static_cast<Nota *>(objeto));
+    return nullptr;
+}
+
 QAccessibleInterface *fabricaPanel(const QString &clase, QObject *objeto)
 {
     if (clase == QLatin1String(Panel::staticMetaObject.className()) && objeto)
@@ -192,6 +235,26 @@ Marco::Marco(QWidget *parent) : QFrame(parent)
         return true;
     }();
     Q_UNUSED(instalada);
+}
+
+void anunciar(QWidget *donde, const QString &texto)
+{
+    static const bool instalada = [] {
+        QAccessible::installFactory(fabricaNota);
+        return true;
+    }();
+    Q_UNUSED(instalada);
+    if (!donde || texto.isEmpty())
+        return;
+    const QList<Nota *> antes = donde->findChildren<Nota *>(Qt::FindDirectChildrenOnly);
+    for (qsizetype i = 0; i < antes.size(); ++i) {
+        if (i <= antes.size() - kNotasGuardadas)
+            delete antes[i];
+        else
+            antes[i]->hide();
+    }
+    auto *nota = new Nota(donde, texto);
+    nota->show();
 }
 
 void negrita(QWidget *control)
@@ -283,6 +346,7 @@ QComboBox *cajaCompania(QWidget *parent, const char *nombre, const QStringList &
     combo->setEditText(operadores::kIndicacion);
     combo->setAccessibleName(kRotuloCompania);
     combo->lineEdit()->setAccessibleName(kRotuloCompania);
+    combo->view()->setAccessibleName(QStringLiteral("Lista de compañías"));
     return combo;
 }
 
@@ -308,3 +372,5 @@ void filtrarPegado(LineEdit *caja, const QLabel *rotulo)
 }
 
 } // namespace pulsara::controles
+
+#include "Controles.moc"

@@ -53,6 +53,12 @@ public:
     void escribir(const QString &texto);
 };
 
+// Says a text to a screen reader as the desktop's notifications are said: a notification
+// that nothing draws shows the text under the given widget (a window, a status bar). Each
+// text is a notification of its own, kept a while after the next one, so a reader that
+// comes to it late still reads the text it was made with.
+void anunciar(QWidget *donde, const QString &texto);
+
 void negrita(QWidget *control);
 // A dialog's name and caption (none when empty), with only the close box in its title bar.
 // It is a dialog for the window manager, kept above the window that opened it.

@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyleOptionFocusRect>
+#include <QTimer>
 #include <QUrl>
 
 namespace pulsara
@@ -33,8 +34,26 @@ QFont fuente(const QWidget *control, int pixeles, bool negrita)
 
 } // namespace
 
+namespace
+{
+
+// Raised text as a screen reader sees it: a label, read by its text.
+QAccessibleInterface *fabricaEtiqueta3D(const QString &clase, QObject *objeto)
+{
+    if (clase == QLatin1String(Etiqueta3D::staticMetaObject.className()) && objeto)
+        return new QAccessibleWidget(static_cast<QWidget *>(objeto), QAccessible::StaticText);
+    return nullptr;
+}
+
+} // namespace
+
 Etiqueta3D::Etiqueta3D(QWidget *parent, const QString &texto) : QWidget(parent), m_texto(texto)
 {
+    static const bool instalada = [] {
+        QAccessible::installFactory(fabricaEtiqueta3D);
+        return true;
+    }();
+    Q_UNUSED(instalada);
     setAccessibleName(texto);
 }
 
@@ -255,9 +274,23 @@ void TVAcerca::ensanchar(QWidget *control, const QString &texto, int margen)
 
 bool TVAcerca::event(QEvent *e)
 {
-    if (e->type() == QEvent::WindowActivate)
+    if (e->type() == QEvent::WindowActivate) {
         runHandler(this, [this] { FormActivate(); });
+        // Once open, with its focus on the link, the box's texts are said in one go: a
+        // screen reader reads only the longer ones of a dialog on its own.
+        if (!m_dicha) {
+            m_dicha = true;
+            QTimer::singleShot(0, this, [this] { controles::anunciar(this, textos()); });
+        }
+    }
     return QDialog::event(e);
+}
+
+QString TVAcerca::textos() const
+{
+    return QStringList{Label3D1->text(), Label3D2->text(),
+                       Label1->text() + QLatin1Char(' ') + MMLabel1->text(), Label2->text()}
+        .join(QStringLiteral(". "));
 }
 
 void TVAcerca::FormActivate()

@@ -104,8 +104,12 @@ private:
     void crearControles(const QString &imagen);
     static void ensanchar(QWidget *control, const QString &texto, int margen);
 
+    // The box's texts, in reading order, as they are said when it opens.
+    QString textos() const;
+
     QWidget &m_padre;
     qint32 m_color;
+    bool m_dicha = false;
 };
 
 } // namespace pulsara

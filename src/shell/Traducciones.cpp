@@ -2,14 +2,21 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
-#include <QLocale>
 #include <QTranslator>
 
 namespace pulsara::traducciones
 {
 
+QLocale idioma(const QLocale &sistema)
+{
+    if (sistema.language() == QLocale::Spanish)
+        return sistema;
+    return QLocale(QLocale::Spanish, QLocale::Spain);
+}
+
 bool cargar()
 {
+    QLocale::setDefault(idioma(QLocale::system()));
     auto *traductor = new QTranslator(QCoreApplication::instance());
     if (!traductor->load(QLocale(QLocale::Spanish, QLocale::Spain), QStringLiteral("qtbase"),
                          QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {

@@ -4,6 +4,7 @@ list(APPEND PULSARA_GUI_SOURCES
   src/shell/Controles.cpp
   src/shell/Escritorio.cpp
   src/shell/Estilo.cpp
+  src/shell/FocoVisible.cpp
   src/shell/FocusTracker.cpp
   src/shell/FormPlacement.cpp
   src/shell/HintTracker.cpp

@@ -221,8 +221,22 @@ void TVEmensajes::posicionar(int n)
 void TVEmensajes::actualizar()
 {
     const qint32 almacenados = m_principal.cuentaAlmacenados();
-    izq->setEnabled(posicion != 1);
-    der->setEnabled(posicion != almacenados);
+    const bool anterior = posicion != 1;
+    const bool siguiente = posicion != almacenados;
+    // An arrow that goes off while it has the focus hands it to the other arrow, or to the
+    // message text when neither leads anywhere, before it goes off: the focus stays where
+    // the user works and never passes through another control.
+    QWidget *destino = nullptr;
+    if (izq->hasFocus() && !anterior)
+        destino = siguiente ? der : static_cast<QWidget *>(Memo);
+    else if (der->hasFocus() && !siguiente)
+        destino = anterior ? izq : static_cast<QWidget *>(Memo);
+    if (destino) {
+        destino->setEnabled(true);
+        destino->setFocus(Qt::OtherFocusReason);
+    }
+    izq->setEnabled(anterior);
+    der->setEnabled(siguiente);
     etiqueta->setText(QStringLiteral("Mensaje %1 de %2").arg(posicion).arg(almacenados));
 }
 
@@ -241,6 +255,7 @@ void TVEmensajes::izqClick()
     --posicion;
     posicionar(posicion);
     actualizar();
+    controles::anunciar(this, etiqueta->text());
 }
 
 void TVEmensajes::derClick()
@@ -248,10 +263,13 @@ void TVEmensajes::derClick()
     ++posicion;
     posicionar(posicion);
     actualizar();
+    controles::anunciar(this, etiqueta->text());
 }
 
 void TVEmensajes::SpeedButton2Click()
 {
+    // The text is where the edit goes on.
+    Memo->setFocus(Qt::OtherFocusReason);
     aceptar->show();
     izq->hide();
     der->hide();
@@ -260,6 +278,9 @@ void TVEmensajes::SpeedButton2Click()
 
 void TVEmensajes::aceptarClick()
 {
+    // "Editar" takes the focus before "Aceptar" goes, so the next edit is a key away.
+    if (aceptar->hasFocus() || Memo->hasFocus())
+        SpeedButton2->setFocus(Qt::OtherFocusReason);
     Memo->setReadOnly(true);
     aceptar->hide();
     izq->show();
@@ -283,6 +304,8 @@ void TVEmensajes::SpeedButton3Click()
     }
     posicionar(posicion);
     actualizar();
+    if (isVisible())
+        controles::anunciar(this, etiqueta->text());
 }
 
 void TVEmensajes::SpeedButton1Click()

@@ -135,6 +135,7 @@ private slots:
     void cierreConListinIlegible();
     void muchasEntradas();
     void posicionesGuardadas();
+    void menuConTeclado();
 
 private:
     void arrancar(const QStringList &entradas = {});
@@ -256,6 +257,9 @@ void TstVLista::nombresAccesibles()
     QAccessibleInterface *principal =
         QAccessible::queryAccessibleInterface(w->findChild<QComboBox *>(QStringLiteral("Combo")));
     QCOMPARE(principal->text(QAccessible::Name), QStringLiteral("Compañia"));
+    // Its drop-down list, a child of its own, is named too.
+    QCOMPARE(principal->child(0)->role(), QAccessible::List);
+    QCOMPARE(principal->child(0)->text(QAccessible::Name), QStringLiteral("Lista de compañías"));
 }
 
 void TstVLista::abrir_data()
@@ -1132,6 +1136,30 @@ void TstVLista::posicionesGuardadas()
     const QStringList grupos = ini.childGroups();
     QVERIFY(grupos.contains("listin"));
     QVERIFY(grupos.contains("detalles"));
+}
+
+// The menu key opens the grid's menu with its first item chosen: Enter then adds.
+void TstVLista::menuConTeclado()
+{
+    arrancar(kTres);
+    conLista([&](TVLista *lista) {
+        auto *menu = lista->findChild<QMenu *>(QStringLiteral("Menu"));
+        auto *rejilla = lista->findChild<QWidget *>(QStringLiteral("Direcciones"));
+        QContextMenuEvent tecla(QContextMenuEvent::Keyboard, QPoint(10, 10),
+                                rejilla->mapToGlobal(QPoint(10, 10)));
+        QApplication::sendEvent(rejilla, &tecla);
+        QTRY_VERIFY(menu->isVisible());
+        QCOMPARE(menu->activeAction(), lista->findChild<QAction *>(QStringLiteral("Anadir1")));
+        bool anadiendo = false;
+        conDetalles(
+            lista, [&] { QTest::keyClick(menu, Qt::Key_Return); },
+            // A new entry: the name box starts empty (an edit shows the entry's name).
+            [&](TVDetalles *d) {
+                anadiendo = d->findChild<LineEdit *>(QStringLiteral("Edit1"))->text().isEmpty();
+            });
+        QVERIFY(anadiendo);
+        QVERIFY(!menu->isVisible());
+    });
 }
 
 QTEST_MAIN(TstVLista)

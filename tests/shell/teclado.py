@@ -71,12 +71,13 @@ def main():
         if almacenados is None:
             fallos.append("the stored messages did not open")
         else:
-            # Delete the first, edit the one that takes its place, accept, close.
+            # Delete the first, edit the one that takes its place (Alt+E leaves the focus in
+            # its text), accept, close.
             teclas(almacenados, "alt+b")
             time.sleep(0.5)
             teclas(almacenados, "alt+e")
             time.sleep(0.5)
-            teclas(almacenados, "Tab", "ctrl+a")
+            teclas(almacenados, "ctrl+a")
             escribir("Editado")
             teclas_activa("Tab", "space")
             time.sleep(0.3)

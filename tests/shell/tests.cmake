@@ -9,6 +9,14 @@ pulsara_test(tst_acerca shell/tst_acerca.cpp)
 pulsara_test(tst_imagenjpeg shell/tst_imagenjpeg.cpp)
 pulsara_test(tst_imagenes shell/tst_imagenes.cpp)
 pulsara_test(tst_estilo shell/tst_estilo.cpp)
+# Every window opens with a focus that shows; the modem dialog finds no system bus.
+pulsara_test(tst_foco shell/tst_foco.cpp)
+set_tests_properties(tst_foco PROPERTIES ENVIRONMENT
+  "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0;DBUS_SYSTEM_BUS_ADDRESS=unix:path=/nonexistent")
+# Spanish under any locale: run under the C locale.
+pulsara_test(tst_traducciones shell/tst_traducciones.cpp)
+set_tests_properties(tst_traducciones PROPERTIES
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0;LANG=C;LC_ALL=C;LANGUAGE=")
 
 # The installed tree, in a temporary prefix, with the desktop entry and the AppStream
 # description checked by their validators.
@@ -34,3 +42,9 @@ set_tests_properties(accessibility_windows PROPERTIES TIMEOUT 180)
 add_test(NAME keyboard_only
          COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/shell/a11y.sh $<TARGET_FILE:pulsara> teclado.py)
 set_tests_properties(keyboard_only PROPERTIES TIMEOUT 180)
+
+# Orca itself, with speech-dispatcher's dummy output, listened to while the program runs:
+# the about box's texts, a stored message deleted, a send's progress and end are said.
+add_test(NAME orca_habla
+         COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/shell/a11y.sh $<TARGET_FILE:pulsara> orca_habla.py)
+set_tests_properties(orca_habla PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 77)

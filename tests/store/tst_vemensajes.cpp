@@ -82,6 +82,8 @@ private slots:
     void teclado();
     void etiquetaLarga_data();
     void etiquetaLarga();
+    void foco_data();
+    void foco();
 
 private:
     void arrancar(const QStringList &textos);
@@ -579,6 +581,89 @@ void TstVEmensajes::etiquetaLarga()
         v->posicion = 1;
         v->actualizar();
     });
+}
+
+// The focus stays where the user works: an arrow that goes off hands it to the other one
+// (or to the text when neither leads anywhere), Alt+E to the text, "Aceptar" to "Editar";
+// it never lands on the read-only recipient on the way. The position left after a move or a
+// deletion is said to a screen reader as a notification.
+void TstVEmensajes::foco_data()
+{
+    QTest::addColumn<QStringList>("textos");
+    QTest::addColumn<QString>("desde");     // the control that has the focus first
+    QTest::addColumn<QStringList>("pasos"); // an arrow or "aceptar" pressed with Space, or Alt+key
+    QTest::addColumn<QString>("enfocado");  // the control that has it at the end
+    QTest::addColumn<QString>("dicho");     // the last notification, if any
+    QTest::newRow("the next arrow at the last message: the previous one")
+        << kTres << "der" << QStringList{"der", "der"} << "izq"
+        << "Mensaje 3 de 3";
+    QTest::newRow("the previous arrow at the first message: the next one")
+        << kTres << "der" << QStringList{"der", "izq", "izq"} << "der"
+        << "Mensaje 1 de 3";
+    QTest::newRow("a deletion leaves one message: the text")
+        << QStringList{"uno", "dos"} << "der" << QStringList{"alt+b"} << "Memo"
+        << "Mensaje 1 de 1";
+    QTest::newRow("a deletion at the last message: the previous arrow")
+        << kTres << "der" << QStringList{"der", "der", "alt+b"} << "izq"
+        << "Mensaje 2 de 2";
+    QTest::newRow("Alt+E: the text") << kTres << "der" << QStringList{"alt+e"} << "Memo"
+                                     << "";
+    QTest::newRow("Aceptar: Editar")
+        << kTres << "der" << QStringList{"alt+e", "aceptar"} << "SpeedButton2"
+        << "";
+}
+
+void TstVEmensajes::foco()
+{
+    QFETCH(QStringList, textos);
+    QFETCH(QString, desde);
+    QFETCH(QStringList, pasos);
+    QFETCH(QString, enfocado);
+    QFETCH(QString, dicho);
+    arrancar(textos);
+    QStringList pasados;
+    QString ultimoDicho;
+    conVentana([&](TVEmensajes *v) {
+        QVERIFY(QTest::qWaitForWindowActive(v));
+        QTRY_COMPARE(QApplication::activeWindow(), v);
+        auto *inicio = v->findChild<QWidget *>(desde);
+        inicio->setFocus();
+        QTRY_VERIFY(inicio->hasFocus());
+        const auto conexion =
+            connect(qApp, &QApplication::focusChanged, v, [&](QWidget *, QWidget *ahora) {
+                if (ahora)
+                    pasados << ahora->objectName();
+            });
+        for (const QString &paso : pasos) {
+            if (paso.startsWith(QLatin1String("alt+"))) {
+                // A window's shortcut, sent to the window: the focus stays where it is. The
+                // toolbar button it presses is pressed for a moment, and acts once it is up.
+                const auto letra = paso.back().unicode();
+                const auto tecla = Qt::Key(Qt::Key_A + (letra - 'a'));
+                auto *boton = v->findChild<QToolButton *>(letra == 'a'   ? "SpeedButton1"
+                                                          : letra == 'e' ? "SpeedButton2"
+                                                                         : "SpeedButton3");
+                QTest::keyClick(v, tecla, Qt::AltModifier);
+                QVERIFY(boton->isDown());
+                QTRY_VERIFY(!boton->isDown());
+            } else {
+                auto *boton = v->findChild<QPushButton *>(paso);
+                boton->setFocus();
+                QTest::keyClick(boton, Qt::Key_Space);
+            }
+        }
+        disconnect(conexion);
+        QCOMPARE(QApplication::focusWidget()->objectName(), enfocado);
+        const QList<QWidget *> notas = v->findChildren<QWidget *>(QStringLiteral("Nota"));
+        if (!notas.isEmpty()) {
+            QAccessibleInterface *nota = QAccessible::queryAccessibleInterface(notas.last());
+            QCOMPARE(nota->role(), QAccessible::Notification);
+            QVERIFY(notas.last()->isVisible());
+            ultimoDicho = nota->text(QAccessible::Name);
+        }
+    });
+    QVERIFY2(!pasados.contains(QStringLiteral("direccion")), qPrintable(pasados.join(' ')));
+    QCOMPARE(ultimoDicho, dicho);
 }
 
 QTEST_MAIN(TstVEmensajes)
