@@ -11,6 +11,7 @@ list(APPEND PULSARA_CORE_SOURCES
   src/platform/Registros.cpp
   src/platform/NetworkModule.cpp
   src/platform/SmtpClient.cpp
+  src/platform/StrictIni.cpp
   src/platform/Timing.cpp
 )
 list(APPEND PULSARA_GUI_SOURCES

@@ -1,0 +1,3 @@
+# Tests of src/servidorsms
+pulsara_core_test(tst_archivoservidorsms servidorsms/tst_archivoservidorsms.cpp)
+target_link_libraries(tst_archivoservidorsms PRIVATE pulsara_servidorsms)
