@@ -2,4 +2,5 @@
 # interface) and its settings file; no widget.
 list(APPEND PULSARA_SERVIDORSMS_SOURCES
   src/servidorsms/ArchivoServidorSms.cpp
+  src/servidorsms/RutaServidorSms.cpp
 )
