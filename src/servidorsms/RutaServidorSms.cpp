@@ -16,6 +16,8 @@ namespace
 const QByteArrayList kAceptado{QByteArrayLiteral("0: Accepted for delivery"),
                                QByteArrayLiteral("3: Queued for later delivery")};
 const QString kClaveRechazada = QStringLiteral("Authorization failed for sendsms");
+const QString kSinRespuestaATiempo = QStringLiteral("no ha respondido a tiempo");
+const QString kSinRespuesta = QStringLiteral("no ha enviado ninguna respuesta");
 
 } // namespace
 
@@ -131,8 +133,12 @@ Entrega RutaServidorSms::entregar(const TMensaje &mensaje)
             m_abierta = false;
             return {false, {}};
         }
-        return fallo(QStringLiteral("No se ha podido enviar al servidor de SMS: %1")
-                         .arg(lineaDelServidor(error.text().toUtf8())));
+        // The network library's own texts speak of a web server.
+        const QString motivo = error.text() == http::kTimeout ? kSinRespuestaATiempo
+                               : error.text() == http::kNoAnswer
+                                   ? kSinRespuesta
+                                   : lineaDelServidor(error.text().toUtf8());
+        return fallo(QStringLiteral("No se ha podido enviar al servidor de SMS: %1").arg(motivo));
     }
     const QString linea = lineaDelServidor(respuesta);
     for (const QByteArray &aceptado : kAceptado)

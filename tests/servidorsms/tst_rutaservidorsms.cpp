@@ -50,13 +50,22 @@ struct Envio {
     explicit Envio(const QString &direccion, int esperaMs = 10000,
                    const QString &prefijo = QStringLiteral("+34"))
     {
-        RutaServidorSms::Ajustes ajustes;
-        ajustes.servidor.direccion = direccion;
-        ajustes.servidor.usuario = kUsuario;
-        ajustes.prefijo = prefijo;
-        ajustes.esperaMs = esperaMs;
+        m_ajustes.servidor.direccion = direccion;
+        m_ajustes.servidor.usuario = kUsuario;
+        m_ajustes.prefijo = prefijo;
+        m_ajustes.esperaMs = esperaMs;
+        hacer();
+    }
+    // The route again, trusting the given certificate authorities.
+    void autoridades(const QList<QByteArray> &pem)
+    {
+        m_ajustes.autoridades = pem;
+        hacer();
+    }
+    void hacer()
+    {
         ruta = std::make_unique<RutaServidorSms>(
-            ajustes, avisos,
+            m_ajustes, avisos,
             [this](const archivo_servidor_sms::Ajustes &) {
                 ++pedida;
                 return clave;
@@ -67,6 +76,9 @@ struct Envio {
     {
         return ruta->entregar(TMensaje{destinatario, texto});
     }
+
+private:
+    RutaServidorSms::Ajustes m_ajustes;
 };
 
 } // namespace
@@ -86,7 +98,10 @@ private slots:
     void kannelParado();
     void respuestas_data();
     void respuestas();
+    void conexionCortadaSinRepetir_data();
     void conexionCortadaSinRepetir();
+    void https_data();
+    void https();
     void servidorQueNoResponde_data();
     void servidorQueNoResponde();
     void sinEnviarNada_data();
@@ -265,18 +280,62 @@ void TstRutaServidorSms::respuestas()
     QCOMPARE(servidor.requests().first().method, QByteArray("GET"));
 }
 
+void TstRutaServidorSms::conexionCortadaSinRepetir_data()
+{
+    QTest::addColumn<QStringList>("pasos");
+    QTest::newRow("cortada sin respuesta") << QStringList{"read", "close"};
+    QTest::newRow("una respuesta que no es HTTP")
+        << QStringList{"read", "send:NADA password=x\r\n\r\n", "close"};
+}
+
 void TstRutaServidorSms::conexionCortadaSinRepetir()
 {
-    HttpTestServer servidor;
-    QVERIFY2(servidor.start(200, "", true), qPrintable(servidor.errorText()));
+    QFETCH(QStringList, pasos);
+    test::ScriptedServer servidor;
+    QVERIFY2(servidor.start(pasos), qPrintable(servidor.errorText()));
     Envio envio(QStringLiteral("http://127.0.0.1:%1/cgi-bin/sendsms").arg(servidor.port()));
     envio.ruta->abrir();
     const Entrega entrega = envio.enviar(QStringLiteral("600123456"), QStringLiteral("hola"));
     QVERIFY(!entrega.aceptada);
     QVERIFY2(entrega.texto.startsWith(kNoEnviado), qPrintable(entrega.texto));
+    QVERIFY(!entrega.texto.contains(QStringLiteral("s3cr")));
     QVERIFY(!envio.ruta->abierta());
     // The server may have acted on the request: it is never sent a second time.
-    QCOMPARE(servidor.requests().size(), 1);
+    QCOMPARE(servidor.sessionCount(), 1);
+    QVERIFY(servidor.wire().startsWith("GET /cgi-bin/sendsms?username=oficina&password=s3cr"));
+}
+
+void TstRutaServidorSms::https_data()
+{
+    QTest::addColumn<bool>("confiada");
+    QTest::addColumn<QString>("texto");
+    QTest::newRow("firmado por la autoridad dada") << true << QString();
+    QTest::newRow("autoridad desconocida")
+        << false
+        << kNoEnviado + QStringLiteral("Certificado del servidor rechazado: lo firma una autoridad "
+                                       "desconocida");
+}
+
+void TstRutaServidorSms::https()
+{
+    QFETCH(bool, confiada);
+    QFETCH(QString, texto);
+    test::TestCertificates certificados;
+    QVERIFY2(certificados.create(), qPrintable(certificados.errorText()));
+    const auto localhost = test::TestCertificates::Server::Localhost;
+    HttpTestServer servidor;
+    QVERIFY2(servidor.startTls(certificados.certFile(localhost), certificados.keyFile(localhost),
+                               202, "0: Accepted for delivery"),
+             qPrintable(servidor.errorText()));
+    Envio envio(QStringLiteral("https://localhost:%1/cgi-bin/sendsms").arg(servidor.port()));
+    if (confiada)
+        envio.autoridades(certificados.authority());
+    envio.ruta->abrir();
+    const Entrega entrega = envio.enviar(QStringLiteral("600123456"), QStringLiteral("hola"));
+    QCOMPARE(entrega.texto, texto);
+    QCOMPARE(entrega.aceptada, confiada);
+    // Nothing, the password least of all, went to a server that could not be checked.
+    QCOMPARE(servidor.requests().size(), confiada ? 1 : 0);
 }
 
 void TstRutaServidorSms::servidorQueNoResponde_data()
@@ -308,7 +367,7 @@ void TstRutaServidorSms::servidorQueNoResponde()
                  QString());
         QCOMPARE(mudo.sessionCount(), 1);
     } else {
-        QCOMPARE(entrega.texto, kNoEnviado + http::kTimeout);
+        QCOMPARE(entrega.texto, kNoEnviado + QStringLiteral("no ha respondido a tiempo"));
     }
     QCOMPARE(envio.avisos.vistos, QStringList({"panel 0: Enviando al servidor de SMS..."}));
 }
