@@ -58,8 +58,10 @@ def configuration(folder, ports, user, password):
     admin, smsbox, smsc, sendsms = ports
     return f"""group = core
 admin-port = {admin}
+admin-interface = 127.0.0.1
 admin-password = admin
 smsbox-port = {smsbox}
+smsbox-interface = 127.0.0.1
 box-allow-ip = "127.0.0.1"
 admin-allow-ip = "127.0.0.1"
 log-file = "{folder}/bearerbox.log"
@@ -72,6 +74,7 @@ group = smsc
 smsc = fake
 smsc-id = prueba
 port = {smsc}
+our-host = 127.0.0.1
 connect-allow-ip = "127.0.0.1"
 
 group = smsbox
