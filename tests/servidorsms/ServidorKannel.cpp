@@ -6,10 +6,14 @@
 namespace pulsara::test
 {
 
-bool ServidorKannel::arrancar(const QString &usuario, const QString &clave)
+bool ServidorKannel::arrancar(const QString &usuario, const QString &clave,
+                              const QString &certificado, const QString &llave)
 {
-    return startScript(QStringLiteral("kannel_server.py"),
-                       {QStringLiteral("--user"), usuario, QStringLiteral("--password"), clave});
+    QStringList argumentos{QStringLiteral("--user"), usuario, QStringLiteral("--password"), clave};
+    m_https = !certificado.isEmpty();
+    if (m_https)
+        argumentos << QStringLiteral("--cert") << certificado << QStringLiteral("--key") << llave;
+    return startScript(QStringLiteral("kannel_server.py"), argumentos);
 }
 
 bool ServidorKannel::instalado()
@@ -23,7 +27,8 @@ bool ServidorKannel::instalado()
 
 QString ServidorKannel::direccion() const
 {
-    return QStringLiteral("http://127.0.0.1:%1/cgi-bin/sendsms").arg(port());
+    return m_https ? QStringLiteral("https://localhost:%1/cgi-bin/sendsms").arg(port())
+                   : QStringLiteral("http://127.0.0.1:%1/cgi-bin/sendsms").arg(port());
 }
 
 QList<ServidorKannel::Sms> ServidorKannel::recibidos() const

@@ -20,13 +20,17 @@ public:
     };
 
     // False with errorText() when Kannel could not be started; instalado() tells whether it
-    // is there at all.
-    bool arrancar(const QString &usuario, const QString &clave);
+    // is there at all. With a certificate and its key the sendsms port speaks HTTPS.
+    bool arrancar(const QString &usuario, const QString &clave, const QString &certificado = {},
+                  const QString &llave = {});
     static bool instalado();
-    // The sendsms address.
+    // The sendsms address (https://localhost:... over HTTPS).
     QString direccion() const;
     // What fakesmsc got, in order.
     QList<Sms> recibidos() const;
+
+private:
+    bool m_https = false;
 };
 
 } // namespace pulsara::test

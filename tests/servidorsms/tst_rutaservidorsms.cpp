@@ -96,6 +96,7 @@ private slots:
     void loteDeTres();
     void claveRechazadaNoEnviaNada();
     void kannelParado();
+    void kannelPorHttps();
     void respuestas_data();
     void respuestas();
     void conexionCortadaSinRepetir_data();
@@ -234,6 +235,32 @@ void TstRutaServidorSms::kannelParado()
     QVERIFY(!entrega.texto.contains(QLatin1Char('\n')));
     QVERIFY(!envio.ruta->abierta());
     QCOMPARE(envio.ruta->textoCorte(), entrega.texto + QLatin1Char('.'));
+}
+
+void TstRutaServidorSms::kannelPorHttps()
+{
+    NECESITA_KANNEL();
+    test::TestCertificates certificados;
+    QVERIFY2(certificados.create(), qPrintable(certificados.errorText()));
+    const auto localhost = test::TestCertificates::Server::Localhost;
+    ServidorKannel seguro;
+    QVERIFY2(seguro.arrancar(kUsuario, kClave, certificados.certFile(localhost),
+                             certificados.keyFile(localhost)),
+             qPrintable(seguro.errorText()));
+
+    Envio sinAutoridad(seguro.direccion());
+    sinAutoridad.ruta->abrir();
+    QCOMPARE(sinAutoridad.enviar(QStringLiteral("600000004"), QStringLiteral("no")).texto,
+             kNoEnviado + QStringLiteral("Certificado del servidor rechazado: lo firma una "
+                                         "autoridad desconocida"));
+
+    Envio envio(seguro.direccion());
+    envio.autoridades(certificados.authority());
+    envio.ruta->abrir();
+    const Entrega entrega = envio.enviar(QStringLiteral("600000004"), QStringLiteral("¿sí? €"));
+    QVERIFY2(entrega.aceptada, qPrintable(entrega.texto));
+    QTRY_COMPARE_WITH_TIMEOUT(seguro.recibidos().size(), 1, kLlegadaMs);
+    QCOMPARE(seguro.recibidos().first().texto, QStringLiteral("¿sí? €"));
 }
 
 void TstRutaServidorSms::respuestas_data()

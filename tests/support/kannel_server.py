@@ -54,8 +54,10 @@ def wait_for_port(port, process):
     return False
 
 
-def configuration(folder, ports, user, password):
+def configuration(folder, ports, user, password, cert, key):
     admin, smsbox, smsc, sendsms = ports
+    tls_core = f'ssl-server-cert-file = "{cert}"\nssl-server-key-file = "{key}"\n' if cert else ""
+    tls_smsbox = "sendsms-port-ssl = true\n" if cert else ""
     return f"""group = core
 admin-port = {admin}
 admin-interface = 127.0.0.1
@@ -69,7 +71,7 @@ log-level = 0
 access-log = "{folder}/access.log"
 store-type = spool
 store-location = "{folder}/spool"
-
+{tls_core}
 group = smsc
 smsc = fake
 smsc-id = prueba
@@ -82,7 +84,7 @@ bearerbox-host = 127.0.0.1
 bearerbox-port = {smsbox}
 sendsms-port = {sendsms}
 sendsms-interface = 127.0.0.1
-global-sender = 12345
+{tls_smsbox}global-sender = 12345
 log-file = "{folder}/smsbox.log"
 log-level = 0
 
@@ -142,6 +144,8 @@ def main():
     parser.add_argument("--record", required=True)
     parser.add_argument("--user", required=True)
     parser.add_argument("--password", required=True)
+    parser.add_argument("--cert")
+    parser.add_argument("--key")
     options = parser.parse_args()
     for program in (BEARERBOX, SMSBOX, FAKESMSC):
         if not os.access(program, os.X_OK):
@@ -153,7 +157,8 @@ def main():
     ports = free_ports(4)
     conf = os.path.join(folder, "kannel.conf")
     with open(conf, "w", encoding="utf-8") as f:
-        f.write(configuration(folder, ports, options.user, options.password))
+        f.write(configuration(folder, ports, options.user, options.password, options.cert,
+                              options.key))
     admin, _, smsc, sendsms = ports
     processes = []
     quiet = subprocess.DEVNULL
