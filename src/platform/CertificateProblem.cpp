@@ -1,5 +1,8 @@
 #include "platform/CertificateProblem.h"
 
+#include <QSslCertificate>
+#include <QSslSocket>
+
 namespace pulsara::network
 {
 
@@ -28,6 +31,20 @@ QString certificateProblem(const QList<QSslError> &errors, const QString &host)
         }
     }
     return prefix + (errors.isEmpty() ? QString() : errors.first().errorString());
+}
+
+QSslConfiguration verifyingConfiguration(const QList<QByteArray> &extraCaCertificates)
+{
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    config.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    config.setProtocol(QSsl::SecureProtocols);
+    if (!extraCaCertificates.isEmpty()) {
+        QList<QSslCertificate> authorities = QSslConfiguration::systemCaCertificates();
+        for (const QByteArray &pem : extraCaCertificates)
+            authorities += QSslCertificate::fromData(pem, QSsl::Pem);
+        config.setCaCertificates(authorities);
+    }
+    return config;
 }
 
 } // namespace pulsara::network

@@ -1,5 +1,7 @@
-// The web gateway's form post of the network library, over Qt's network access.
+// The HTTP requests of the network library, over Qt's network access: the web gateway's form
+// post and the SMS gateway server's GET.
 
+#include "platform/CertificateProblem.h"
 #include "platform/HttpPost.h"
 #include "platform/NetworkModule.h"
 #include "platform/ShownText.h"
@@ -64,28 +66,16 @@ private:
     qint64 m_pos = 0;
 };
 
-QByteArray postNow(const QUrl &url, const QByteArray &body, const QString &contentType,
-                   int timeoutMs, PostAbort *abort)
+// Waits for the reply's answer: see pulsara::postForm. A certificate that could not be
+// verified is told as the mail server's is.
+QByteArray answerOf(QNetworkReply &reply, int timeoutMs, PostAbort *abort)
 {
-    if (abort && abort->aborted())
-        throw Error(http::kAborted);
-    QNetworkAccessManager manager;
-    manager.setProxy(QNetworkProxy::NoProxy);
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::ManualRedirectPolicy);
-    request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
-    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
-    BodyReadOnce device(body);
-    // Deleted before the manager and the body.
-    std::unique_ptr<QNetworkReply> reply(manager.post(request, &device));
-
-    // Once the status line and the headers are in, the gateway has answered: only the
+    // Once the status line and the headers are in, the server has answered: only the
     // body's first kMaxAnswer bytes are taken, and a body that never ends or never comes
     // does not hold the send.
     QByteArray answer;
     bool answered = false;
+    QList<QSslError> sslErrors;
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
@@ -95,17 +85,19 @@ QByteArray postNow(const QUrl &url, const QByteArray &body, const QString &conte
         loop.quit();
     });
     const auto take = [&] {
-        if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+        if (!reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
             return;
         answered = true;
-        answer += reply->read(kMaxAnswer - answer.size());
+        answer += reply.read(kMaxAnswer - answer.size());
         if (answer.size() >= kMaxAnswer)
             loop.quit();
     };
-    reply->setReadBufferSize(kMaxAnswer);
-    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, take);
-    QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, take);
-    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    reply.setReadBufferSize(kMaxAnswer);
+    QObject::connect(&reply, &QNetworkReply::metaDataChanged, &loop, take);
+    QObject::connect(&reply, &QNetworkReply::readyRead, &loop, take);
+    QObject::connect(&reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&reply, &QNetworkReply::sslErrors, &loop,
+                     [&](const QList<QSslError> &errors) { sslErrors += errors; });
     bool aborted = false;
     if (abort)
         abort->setOnAbort([&] {
@@ -116,26 +108,66 @@ QByteArray postNow(const QUrl &url, const QByteArray &body, const QString &conte
         if (abort)
             abort->setOnAbort({});
     });
-    if (!reply->isFinished()) {
+    if (!reply.isFinished()) {
         timer.start(std::max(1, timeoutMs));
         loop.exec();
     }
-    if (!reply->isFinished()) {
-        reply->abort();
+    if (!reply.isFinished()) {
+        reply.abort();
         if (answered)
             return answer;
         throw Error(aborted ? http::kAborted : timedOut ? http::kTimeout : http::kNoAnswer);
     }
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!isHttpAnswer(reply->error()) || !status.isValid()) {
+    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!isHttpAnswer(reply.error()) || !status.isValid()) {
         if (answered)
             return answer; // dropped in the middle of the body: the answer was given
-        // The error's text may carry the gateway's own words.
-        throw Error(reply->error() == QNetworkReply::NoError ? http::kNoAnswer
-                                                             : shownLine(reply->errorString()));
+        if (!sslErrors.isEmpty())
+            throw Error(certificateProblem(sslErrors, reply.url().host()));
+        throw Error(reply.error() == QNetworkReply::NoError ? http::kNoAnswer
+                                                            : shownLine(reply.errorString()));
     }
-    answer += reply->read(kMaxAnswer - answer.size());
+    answer += reply.read(kMaxAnswer - answer.size());
     return answer;
+}
+
+// Sends the request with the verb and the body (maybe empty) and waits for its answer. The
+// body cannot be read twice: a connection dropped before the answer ends the request
+// instead of sending it again, since the server may have acted on it already.
+QByteArray exchange(QNetworkRequest request, const QByteArray &verb, const QByteArray &body,
+                    int timeoutMs, PostAbort *abort)
+{
+    if (abort && abort->aborted())
+        throw Error(http::kAborted);
+    QNetworkAccessManager manager;
+    manager.setProxy(QNetworkProxy::NoProxy);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
+    request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    BodyReadOnce device(body);
+    // Deleted before the manager and the body.
+    const std::unique_ptr<QNetworkReply> reply(
+        verb == "POST" ? manager.post(request, &device)
+                       : manager.sendCustomRequest(request, verb, &device));
+    return answerOf(*reply, timeoutMs, abort);
+}
+
+QByteArray postNow(const QUrl &url, const QByteArray &body, const QString &contentType,
+                   int timeoutMs, PostAbort *abort)
+{
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+    return exchange(request, QByteArrayLiteral("POST"), body, timeoutMs, abort);
+}
+
+QByteArray getNow(const QUrl &url, const QList<QByteArray> &extraCaCertificates, int timeoutMs,
+                  PostAbort *abort)
+{
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    request.setSslConfiguration(verifyingConfiguration(extraCaCertificates));
+    return exchange(request, QByteArrayLiteral("GET"), {}, timeoutMs, abort);
 }
 
 } // namespace
@@ -144,6 +176,12 @@ bool postForm(const QUrl &url, const QByteArray &body, const QString &contentTyp
               PostAbort *abort, QByteArray &answer, QString &error)
 {
     return carriedOut([&] { answer = postNow(url, body, contentType, timeoutMs, abort); }, error);
+}
+
+bool httpGet(const QUrl &url, const QList<QByteArray> &extraCaCertificates, int timeoutMs,
+             PostAbort *abort, QByteArray &answer, QString &error)
+{
+    return carriedOut([&] { answer = getNow(url, extraCaCertificates, timeoutMs, abort); }, error);
 }
 
 } // namespace pulsara::network

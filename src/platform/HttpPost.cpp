@@ -39,6 +39,16 @@ QByteArray postForm(const QUrl &url, const QByteArray &body, const QString &cont
     return answer;
 }
 
+QByteArray httpGet(const QUrl &url, const QList<QByteArray> &extraCaCertificates, int timeoutMs,
+                   PostAbort *abort)
+{
+    QByteArray answer;
+    QString error;
+    if (!network::module().httpGet(url, extraCaCertificates, timeoutMs, abort, answer, error))
+        throw Error(error);
+    return answer;
+}
+
 QByteArray formUrlEncode(const QList<QPair<QByteArray, QByteArray>> &fields)
 {
     QByteArray out;

@@ -56,6 +56,13 @@ private:
 QByteArray postForm(const QUrl &url, const QByteArray &body, const QString &contentType,
                     int timeoutMs = http::kTimeoutMs, PostAbort *abort = nullptr);
 
+// GETs the URL the same way, and with the same answer. An https address is checked as the mail
+// server's certificate is, against the system's authorities and `extraCaCertificates` (PEM);
+// one that cannot be verified throws with the reason. The request goes once: a connection
+// dropped before the answer is not tried again, since the server may have acted on it.
+QByteArray httpGet(const QUrl &url, const QList<QByteArray> &extraCaCertificates = {},
+                   int timeoutMs = http::kTimeoutMs, PostAbort *abort = nullptr);
+
 // application/x-www-form-urlencoded form data from raw bytes (Windows-1252 text): names and
 // values percent-encoded, letters, digits and "*-._" kept, a space as '+', pairs joined
 // with '&'. So "&", "=", "+", "%" and line breaks in a value stay inside that value.

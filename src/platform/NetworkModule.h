@@ -13,8 +13,8 @@ namespace pulsara
 class PostAbort;
 }
 
-// The network library: what speaks to the mail and web servers, with Qt's network and TLS
-// code under it. It is a module of its own, opened the first time a message goes out, so the
+// The network library: what speaks to the mail, web and SMS gateway servers, with Qt's network and
+// TLS code under it. It is a module of its own, opened the first time a message goes out, so the
 // program's start does not wait for those libraries to load. Only the types below pass
 // between the program and the module: no exception and no Qt network type crosses.
 namespace pulsara::network
@@ -25,7 +25,7 @@ inline constexpr char kFileName[] = "pulsara-red.so";
 // The name of the one function the module exports, and the version of what it returns; a
 // module of another version is not used.
 inline constexpr char kEntryName[] = "pulsara_network_module";
-inline constexpr int kInterfaceVersion = 2;
+inline constexpr int kInterfaceVersion = 3;
 
 struct SmtpTimeouts {
     int connectMs = 30000; // host lookup and the TCP connection, each
@@ -101,6 +101,9 @@ struct Module {
     // See pulsara::postForm; false with the error's text when no answer could be had.
     bool (*postForm)(const QUrl &url, const QByteArray &body, const QString &contentType,
                      int timeoutMs, PostAbort *abort, QByteArray &answer, QString &error);
+    // See pulsara::httpGet; the same.
+    bool (*httpGet)(const QUrl &url, const QList<QByteArray> &extraCaCertificates, int timeoutMs,
+                    PostAbort *abort, QByteArray &answer, QString &error);
 };
 
 // The module, opened on the first call. Throws pulsara::Error with a text for the user when

@@ -230,16 +230,7 @@ bool SmtpTransport::connectTcp(const QList<QHostAddress> &addresses, quint16 por
 
 void SmtpTransport::startTls(const QString &host, const QList<QByteArray> &extraCaCertificates)
 {
-    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-    config.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    config.setProtocol(QSsl::SecureProtocols);
-    if (!extraCaCertificates.isEmpty()) {
-        QList<QSslCertificate> authorities = QSslConfiguration::systemCaCertificates();
-        for (const QByteArray &pem : extraCaCertificates)
-            authorities += QSslCertificate::fromData(pem, QSsl::Pem);
-        config.setCaCertificates(authorities);
-    }
-    socket()->setSslConfiguration(config);
+    socket()->setSslConfiguration(verifyingConfiguration(extraCaCertificates));
     socket()->setPeerVerifyName(host);
     m_sslErrors.clear();
     socket()->startClientEncryption();

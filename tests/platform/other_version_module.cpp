@@ -6,6 +6,6 @@ extern "C" __attribute__((visibility("default"))) const pulsara::network::Module
 pulsara_network_module()
 {
     static const pulsara::network::Module table{pulsara::network::kInterfaceVersion + 1, nullptr,
-                                                nullptr};
+                                                nullptr, nullptr};
     return &table;
 }

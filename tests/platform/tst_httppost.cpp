@@ -10,6 +10,7 @@
 
 using namespace pulsara;
 using test::HttpTestServer;
+using test::TestCertificates;
 
 namespace
 {
@@ -42,6 +43,11 @@ private slots:
     void stopped();
     void formUrlEncode_data();
     void formUrlEncode();
+    void getOverHttps_data();
+    void getOverHttps();
+    void getGoesOnce_data();
+    void getGoesOnce();
+    void getStopped();
 };
 
 void TstHttpPost::anyAnswerIsSuccess_data()
@@ -231,6 +237,86 @@ void TstHttpPost::formUrlEncode()
     QFETCH(Fields, fields);
     QFETCH(QByteArray, expected);
     QCOMPARE(pulsara::formUrlEncode(fields), expected);
+}
+
+void TstHttpPost::getOverHttps_data()
+{
+    QTest::addColumn<int>("certificate");
+    QTest::addColumn<bool>("trusted");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("signed by the authority given")
+        << int(TestCertificates::Server::Localhost) << true << kNoError;
+    QTest::newRow("authority not given")
+        << int(TestCertificates::Server::Localhost) << false
+        << QStringLiteral("Certificado del servidor rechazado: lo firma una autoridad desconocida");
+    QTest::newRow("another host's")
+        << int(TestCertificates::Server::OtherHost) << true
+        << QStringLiteral("Certificado del servidor rechazado: no es el de \"localhost\"");
+    QTest::newRow("signed by an authority nobody trusts")
+        << int(TestCertificates::Server::UnknownAuthority) << true
+        << QStringLiteral("Certificado del servidor rechazado: lo firma una autoridad desconocida");
+}
+
+void TstHttpPost::getOverHttps()
+{
+    QFETCH(int, certificate);
+    QFETCH(bool, trusted);
+    QFETCH(QString, error);
+    TestCertificates certificates;
+    QVERIFY2(certificates.create(), qPrintable(certificates.errorText()));
+    const auto server = TestCertificates::Server(certificate);
+    HttpTestServer https;
+    QVERIFY2(https.startTls(certificates.certFile(server), certificates.keyFile(server), 202,
+                            "0: Accepted for delivery"),
+             qPrintable(https.errorText()));
+    const QUrl url(QStringLiteral("https://localhost:%1/cgi-bin/sendsms?to=%2B34&text=a%26b")
+                       .arg(https.port()));
+    QByteArray answer;
+    QCOMPARE(errorOf([&] {
+                 answer =
+                     httpGet(url, trusted ? certificates.authority() : QList<QByteArray>(), 10000);
+             }),
+             error);
+    if (error != kNoError) {
+        // Nothing went to a server that could not be checked.
+        QCOMPARE(https.requests().size(), 0);
+        return;
+    }
+    QCOMPARE(answer, QByteArray("0: Accepted for delivery"));
+    QCOMPARE(https.requests().size(), 1);
+    QCOMPARE(https.requests().first().method, QByteArray("GET"));
+    QCOMPARE(https.requests().first().path, QByteArray("/cgi-bin/sendsms?to=%2B34&text=a%26b"));
+}
+
+void TstHttpPost::getGoesOnce_data()
+{
+    QTest::addColumn<bool>("drop");
+    QTest::newRow("answered") << false;
+    QTest::newRow("dropped before the answer") << true;
+}
+
+void TstHttpPost::getGoesOnce()
+{
+    QFETCH(bool, drop);
+    HttpTestServer server;
+    QVERIFY2(server.start(403, "Authorization failed for sendsms", drop),
+             qPrintable(server.errorText()));
+    const QString error = errorOf([&] { httpGet(gatewayUrl(server.port()), {}, 10000); });
+    QCOMPARE(error == kNoError, !drop);
+    // The server may have acted on a request whose answer never came: it is not sent again.
+    QCOMPARE(server.requests().size(), 1);
+}
+
+void TstHttpPost::getStopped()
+{
+    test::ScriptedServer silent;
+    QVERIFY2(silent.start({}), qPrintable(silent.errorText()));
+    PostAbort abort;
+    test::whenTrue(
+        this, [&] { return silent.wire().contains("GET "); }, [&] { abort.abort(); });
+    QCOMPARE(errorOf([&] { httpGet(gatewayUrl(silent.port()), {}, 600000, &abort); }),
+             http::kAborted);
+    QCOMPARE(silent.sessionCount(), 1);
 }
 
 QTEST_GUILESS_MAIN(TstHttpPost)

@@ -329,6 +329,15 @@ bool HttpTestServer::start(int status, const QByteArray &body, bool drop)
     return startScript(QStringLiteral("http_server.py"), args);
 }
 
+bool HttpTestServer::startTls(const QString &certFile, const QString &keyFile, int status,
+                              const QByteArray &body)
+{
+    return startScript(QStringLiteral("http_server.py"),
+                       {QStringLiteral("--status"), QString::number(status),
+                        QStringLiteral("--body"), QString::fromUtf8(body), QStringLiteral("--cert"),
+                        certFile, QStringLiteral("--key"), keyFile});
+}
+
 bool HttpTestServer::startUnending(bool endless)
 {
     return startScript(QStringLiteral("http_server.py"),

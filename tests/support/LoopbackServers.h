@@ -143,6 +143,9 @@ public:
     };
 
     bool start(int status = 200, const QByteArray &body = "OK", bool drop = false);
+    // The same over TLS with the given certificate and key.
+    bool startTls(const QString &certFile, const QString &keyFile, int status,
+                  const QByteArray &body);
     // Answers 200 announcing a body of 10^12 bytes, then sends bytes without end (endless)
     // or none at all, keeping the connection open.
     bool startUnending(bool endless);

@@ -8,8 +8,10 @@ its stdin closes. Every request goes to the record file as one JSON object a lin
 It answers every request with --status (default 200) and --body, or with --drop closes the
 connection without answering. With --endless it announces a body of 10^12 bytes and sends
 bytes until the client closes; with --stall it announces that body and sends none of it.
+With --cert and --key it speaks HTTPS with that certificate.
 """
 import argparse
+import ssl
 import sys
 import threading
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
@@ -67,11 +69,18 @@ def main():
     parser.add_argument("--drop", action="store_true")
     parser.add_argument("--endless", action="store_true")
     parser.add_argument("--stall", action="store_true")
+    parser.add_argument("--cert")
+    parser.add_argument("--key")
     options = parser.parse_args()
     recorder = Recorder(options.record)
     server = ThreadingHTTPServer(("127.0.0.1", 0),
                                  make_handler(options, recorder))
     server.daemon_threads = True
+    if options.cert:
+        context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+        context.load_cert_chain(options.cert, options.key)
+        # A client that refuses the certificate fails its own handshake; the server goes on.
+        server.socket = context.wrap_socket(server.socket, server_side=True)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     print(server.server_address[1], flush=True)
     sys.stdin.buffer.read()

@@ -1,0 +1,150 @@
+#include "servidorsms/ArchivoServidorSms.h"
+
+#include "platform/Durable.h"
+#include "platform/Error.h"
+#include "platform/Files.h"
+#include "platform/StrictIni.h"
+#include "platform/FileReplacement.h"
+
+#include <QFileInfo>
+#include <QUrl>
+
+namespace pulsara::archivo_servidor_sms
+{
+
+namespace
+{
+
+const QString kSeccion = QStringLiteral("servidorsms");
+
+QString danado(const QString &que)
+{
+    return QStringLiteral("El fichero \"%1\" está dañado: %2. El servidor de SMS no se usará "
+                          "hasta corregirlo en Utilidades, Vía de envío.")
+        .arg(kFichero, que);
+}
+
+// A value that reads back as written: one line, no control character, no spaces at its ends.
+bool valorValido(const QString &valor)
+{
+    for (const QChar c : valor)
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator)
+            return false;
+    return valor.trimmed() == valor;
+}
+
+} // namespace
+
+QString problemaDireccion(const QString &direccion)
+{
+    const QUrl url(direccion, QUrl::StrictMode);
+    if (!url.isValid() || direccion.contains(QLatin1Char(' ')))
+        return QStringLiteral("la dirección no es válida");
+    if (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))
+        return QStringLiteral("la dirección debe empezar por http:// o https://");
+    if (url.host().isEmpty())
+        return QStringLiteral("la dirección no tiene servidor");
+    // The password goes through the keyring only, never in an address kept in a file.
+    if (!url.userInfo().isEmpty())
+        return QStringLiteral("la dirección no puede llevar usuario ni contraseña");
+    if (url.hasFragment())
+        return QStringLiteral("la dirección no puede llevar \"#\"");
+    return {};
+}
+
+Lectura analizar(const QByteArray &bytes)
+{
+    Lectura lectura;
+    Ajustes &a = lectura.ajustes;
+    auto fallo = [&lectura](const QString &que) {
+        lectura.error = danado(que);
+        lectura.ajustes = Ajustes();
+        return lectura;
+    };
+
+    const strict_ini::Section seccion = strict_ini::read(bytes, kSeccion);
+    if (!seccion.error.isEmpty())
+        return fallo(seccion.error);
+    for (const strict_ini::Entry &e : seccion.entries) {
+        if (!valorValido(e.value))
+            return fallo(QStringLiteral("la línea %1 no se entiende").arg(e.line));
+        if (e.key == QLatin1String("direccion")) {
+            const QString problema = problemaDireccion(e.value);
+            if (!problema.isEmpty())
+                return fallo(problema);
+            a.direccion = e.value;
+        } else if (e.key == QLatin1String("usuario")) {
+            a.usuario = e.value;
+        } else if (e.key == QLatin1String("remitente")) {
+            a.remitente = e.value;
+        } else if (e.key == QLatin1String("smsc")) {
+            a.smsc = e.value;
+        } else if (e.key == QLatin1String("recordar")) {
+            const QString v = e.value.toLower();
+            if (v != QLatin1String("true") && v != QLatin1String("false"))
+                return fallo(QStringLiteral("\"recordar\" debe ser true o false"));
+            a.recordar = v == QLatin1String("true");
+        } else {
+            return fallo(QStringLiteral("la clave \"%1\" no se conoce").arg(e.key));
+        }
+    }
+    return lectura;
+}
+
+QByteArray componer(const Ajustes &ajustes)
+{
+    QByteArray bytes;
+    bytes += "[servidorsms]\n";
+    bytes += "direccion=" + ajustes.direccion.toUtf8() + '\n';
+    bytes += "usuario=" + ajustes.usuario.toUtf8() + '\n';
+    bytes += "remitente=" + ajustes.remitente.toUtf8() + '\n';
+    bytes += "smsc=" + ajustes.smsc.toUtf8() + '\n';
+    bytes += "recordar=" + QByteArray(ajustes.recordar ? "true" : "false") + '\n';
+    return bytes;
+}
+
+Lectura leer(const QString &ruta)
+{
+    if (!durable::nameTaken(ruta))
+        return {};
+    Lectura lectura;
+    const QFileInfo info(ruta);
+    if (!info.exists())
+        lectura.error = danado(QStringLiteral("es un enlace que no lleva a ningún fichero"));
+    else if (!info.isFile())
+        lectura.error = danado(QStringLiteral("no es un fichero"));
+    else {
+        try {
+            RawFile f(ruta, RawFile::Mode::ReadOnly);
+            const qint64 tam = f.size();
+            if (tam > kTamMaximo)
+                lectura.error =
+                    danado(QStringLiteral("ocupa más de %1 KiB").arg(kTamMaximo / 1024));
+            else
+                lectura = analizar(f.readAt(0, tam));
+        } catch (const Error &e) {
+            lectura = {};
+            lectura.error = danado(QStringLiteral("no se puede leer (%1)").arg(e.text()));
+        }
+    }
+    lectura.existe = true;
+    return lectura;
+}
+
+void grabar(const QString &ruta, const Ajustes &ajustes)
+{
+    // What is written must read back the same.
+    if (!problemaDireccion(ajustes.direccion).isEmpty() || !valorValido(ajustes.direccion) ||
+        !valorValido(ajustes.usuario) || !valorValido(ajustes.remitente) ||
+        !valorValido(ajustes.smsc))
+        throw Error(
+            QStringLiteral("No se ha podido grabar \"%1\": valores no válidos").arg(kFichero));
+    try {
+        replaceFile(ruta, componer(ajustes));
+    } catch (const Error &e) {
+        throw Error(QStringLiteral("No se ha podido grabar \"%1\": %2").arg(kFichero, e.text()));
+    }
+}
+
+} // namespace pulsara::archivo_servidor_sms
