@@ -62,9 +62,12 @@ def load(mock, parameters):
                 if (not solo_alcanzables or d.get('alcanzable', True))
                 and (not solo_enlazados or d.get('enlazado', True))]
 
-    mock.AddMethod(MAIN_IFACE, 'devices', 'bb', 'as',
-                   lambda self, alcanzables, enlazados:
-                   dbus.Array([d['id'] for d in lista(alcanzables, enlazados)], signature='s'))
+    if parameters.get('lista_rara'):
+        mock.AddMethod(MAIN_IFACE, 'devices', 'bb', 'i', lambda self, a, e: dbus.Int32(1))
+    else:
+        mock.AddMethod(MAIN_IFACE, 'devices', 'bb', 'as',
+                       lambda self, alcanzables, enlazados:
+                       dbus.Array([d['id'] for d in lista(alcanzables, enlazados)], signature='s'))
     mock.AddMethod(MAIN_IFACE, 'deviceNames', 'bb', 'a{ss}',
                    lambda self, alcanzables, enlazados:
                    dbus.Dictionary({d['id']: d.get('nombre', '')

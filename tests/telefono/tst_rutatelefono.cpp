@@ -22,14 +22,15 @@ namespace
 
 // KDE Connect's daemon stood up by python-dbusmock on the test's own session bus (the test
 // runs under dbus-run-session), with the given devices (see kdeconnect_simulado.py for the
-// keys), for as long as the object lives.
+// keys; `mas`, its other parameters), for as long as the object lives.
 class KdeConnectSimulado
 {
 public:
-    explicit KdeConnectSimulado(const QJsonArray &dispositivos)
+    explicit KdeConnectSimulado(const QJsonArray &dispositivos, QJsonObject mas = {})
     {
-        const QJsonObject parametros{{QStringLiteral("registro"), registro()},
-                                     {QStringLiteral("dispositivos"), dispositivos}};
+        QJsonObject parametros = std::move(mas);
+        parametros[QStringLiteral("registro")] = registro();
+        parametros[QStringLiteral("dispositivos")] = dispositivos;
         m_proceso.setProcessChannelMode(QProcess::MergedChannels);
         // Debian's own python3, which has Debian's python3-dbusmock.
         m_proceso.start(
@@ -148,10 +149,11 @@ void TstRutaTelefono::initTestCase()
 void TstRutaTelefono::lista_data()
 {
     QTest::addColumn<QJsonArray>("dispositivos");
+    QTest::addColumn<QJsonObject>("mas");
     QTest::addColumn<QList<Telefono>>("telefonos");
     const QJsonObject fuera{{QStringLiteral("alcanzable"), false}};
     QTest::newRow("uno accesible")
-        << QJsonArray{telefono(kPixel, QStringLiteral("Pixel 7"))}
+        << QJsonArray{telefono(kPixel, QStringLiteral("Pixel 7"))} << QJsonObject()
         << QList<Telefono>{{kPixel, QStringLiteral("Pixel 7"), true, true}};
     QJsonObject portatil = fuera;
     portatil[QStringLiteral("tipo")] = QStringLiteral("laptop");
@@ -160,13 +162,14 @@ void TstRutaTelefono::lista_data()
                       telefono(QStringLiteral("portatil"), QStringLiteral("Portátil"), portatil),
                       telefono(QStringLiteral("ajeno"), QStringLiteral("Ajeno"),
                                {{QStringLiteral("enlazado"), false}})}
+        << QJsonObject()
         << QList<Telefono>{
                {QStringLiteral("movil"), QStringLiteral("Móvil de Núria"), false, false}};
     QTest::newRow("con el complemento de SMS desactivado no se ofrece")
         << QJsonArray{telefono(QStringLiteral("sin_sms"), QStringLiteral("Tableta"),
                                {{QStringLiteral("sms"), false}}),
                       telefono(kPixel, QStringLiteral("Pixel 7"))}
-        << QList<Telefono>{{kPixel, QStringLiteral("Pixel 7"), true, true}};
+        << QJsonObject() << QList<Telefono>{{kPixel, QStringLiteral("Pixel 7"), true, true}};
     // A value of another type is unknown: the phone counts as out of reach, its name as its id.
     QTest::newRow("propiedades de otro tipo, un nombre de varias líneas, un id imposible")
         << QJsonArray{telefono(QStringLiteral("raro"), QStringLiteral("x"),
@@ -175,16 +178,21 @@ void TstRutaTelefono::lista_data()
                                              {QStringLiteral("name"), 7}}}}),
                       telefono(kPixel, QStringLiteral("\n Pixel\t7 \nde Ana")),
                       telefono(QStringLiteral("a-b/../c"), QStringLiteral("Imposible"))}
+        << QJsonObject()
         << QList<Telefono>{{QStringLiteral("raro"), QStringLiteral("raro"), false, false},
                            {kPixel, QStringLiteral("Pixel 7"), true, true}};
-    QTest::newRow("ninguno") << QJsonArray{} << QList<Telefono>{};
+    QTest::newRow("ninguno") << QJsonArray{} << QJsonObject() << QList<Telefono>{};
+    QTest::newRow("una lista de otra forma")
+        << QJsonArray{telefono(kPixel, QStringLiteral("Pixel 7"))}
+        << QJsonObject{{QStringLiteral("lista_rara"), true}} << QList<Telefono>{};
 }
 
 void TstRutaTelefono::lista()
 {
     QFETCH(QJsonArray, dispositivos);
+    QFETCH(QJsonObject, mas);
     QFETCH(QList<Telefono>, telefonos);
-    KdeConnectSimulado kdc(dispositivos);
+    KdeConnectSimulado kdc(dispositivos, mas);
     QVERIFY(kdc.listo());
     const QList<Telefono> lista = m_cliente.telefonos();
     QCOMPARE(lista.size(), telefonos.size());
