@@ -2,5 +2,6 @@
 list(APPEND PULSARA_CORE_SOURCES
   src/core/LineaOrdenes.cpp
   src/core/Operadores.cpp
+  src/core/Parada.cpp
   src/core/RegistroEnvios.cpp
 )

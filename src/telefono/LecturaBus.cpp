@@ -1,0 +1,102 @@
+#include "telefono/LecturaBus.h"
+
+#include <QDBusArgument>
+#include <QDBusVariant>
+
+namespace pulsara::lectura_bus
+{
+
+namespace
+{
+
+// A structured value the bus library left to read, when it has exactly the signature.
+std::optional<QDBusArgument> argumento(const QVariant &valor, QLatin1String firma)
+{
+    if (valor.metaType() != QMetaType::fromType<QDBusArgument>())
+        return std::nullopt;
+    QDBusArgument arg = valor.value<QDBusArgument>();
+    if (arg.currentSignature() != firma)
+        return std::nullopt;
+    return arg;
+}
+
+bool finDeLinea(QChar c)
+{
+    return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar(0x85) ||
+           c == QChar(QChar::LineSeparator) || c == QChar(QChar::ParagraphSeparator);
+}
+
+} // namespace
+
+std::optional<QVariant> unico(const QDBusMessage &respuesta)
+{
+    if (respuesta.type() != QDBusMessage::ReplyMessage || respuesta.arguments().size() != 1)
+        return std::nullopt;
+    return respuesta.arguments().constFirst();
+}
+
+QVariant desenvolver(const QVariant &valor)
+{
+    if (valor.metaType() == QMetaType::fromType<QDBusVariant>())
+        return valor.value<QDBusVariant>().variant();
+    return valor;
+}
+
+std::optional<bool> booleano(const QVariant &valor)
+{
+    if (valor.metaType() != QMetaType::fromType<bool>())
+        return std::nullopt;
+    return valor.toBool();
+}
+
+std::optional<QString> texto(const QVariant &valor)
+{
+    if (valor.metaType() != QMetaType::fromType<QString>())
+        return std::nullopt;
+    return valor.toString();
+}
+
+std::optional<QStringList> textos(const QVariant &valor)
+{
+    if (valor.metaType() == QMetaType::fromType<QStringList>())
+        return valor.toStringList();
+    const std::optional<QDBusArgument> arg = argumento(valor, QLatin1String("as"));
+    if (!arg)
+        return std::nullopt;
+    QStringList lista;
+    *arg >> lista;
+    return lista;
+}
+
+std::optional<QVariantMap> propiedades(const QVariant &valor)
+{
+    if (valor.metaType() == QMetaType::fromType<QVariantMap>())
+        return valor.toMap();
+    const std::optional<QDBusArgument> arg = argumento(valor, QLatin1String("a{sv}"));
+    if (!arg)
+        return std::nullopt;
+    QVariantMap mapa;
+    *arg >> mapa;
+    return mapa;
+}
+
+QString unaLinea(const QString &texto, int capacidad)
+{
+    // Blank lines before the first one with words are passed over.
+    QString linea;
+    for (const QChar c : texto) {
+        if (finDeLinea(c)) {
+            if (!linea.trimmed().isEmpty())
+                break;
+            linea.clear();
+            continue;
+        }
+        linea += c.category() == QChar::Other_Control ? QChar(QLatin1Char(' ')) : c;
+    }
+    linea = linea.trimmed();
+    if (linea.size() > capacidad)
+        linea = linea.left(std::max(capacidad - 3, 0)).trimmed() + QStringLiteral("...");
+    return linea;
+}
+
+} // namespace pulsara::lectura_bus

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDBusMessage>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+#include <optional>
+
+// Values read off a bus through the shape they must have. What another program says over the
+// bus is outside input: a value of another type, or missing, is unknown (nothing), never a
+// guess, a default that looks real, or a crash in the demarshalling.
+namespace pulsara::lectura_bus
+{
+
+// The value of a reply's only argument; nothing for an error, or for a reply that does not
+// carry exactly one.
+std::optional<QVariant> unico(const QDBusMessage &respuesta);
+// A property read with Get comes wrapped in a variant: the value inside; any other value as
+// it is.
+QVariant desenvolver(const QVariant &valor);
+
+// "b"
+std::optional<bool> booleano(const QVariant &valor);
+// "s"
+std::optional<QString> texto(const QVariant &valor);
+// "as"
+std::optional<QStringList> textos(const QVariant &valor);
+// "a{sv}": each property's value as it came, itself to be read through these.
+std::optional<QVariantMap> propiedades(const QVariant &valor);
+
+// The first line with words of a text from outside, for a notice of one line: without control
+// characters, its ends trimmed, and cut to `capacidad` characters ("..." marks a cut).
+QString unaLinea(const QString &texto, int capacidad);
+
+} // namespace pulsara::lectura_bus
