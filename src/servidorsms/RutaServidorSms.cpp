@@ -4,7 +4,7 @@
 #include "modem/PartesSms.h"
 #include "envio/RutaMovil.h"
 #include "platform/Error.h"
-#include "platform/MailFormat.h"
+#include "platform/ShownText.h"
 
 namespace pulsara
 {
@@ -70,17 +70,8 @@ bool RutaServidorSms::necesitaUcs2(const QString &texto)
 
 QString RutaServidorSms::lineaDelServidor(const QByteArray &respuesta)
 {
-    const QString todo = QString::fromUtf8(respuesta).trimmed();
-    const qsizetype fin = todo.indexOf(QLatin1Char('\n'));
-    QString linea = fin < 0 ? todo : todo.left(fin);
-    for (QChar &c : linea)
-        if (c.category() == QChar::Other_Control)
-            c = QLatin1Char(' ');
-    // At most as long as a mail server's reply is shown; more lines are marked as cut.
-    QString mostrada = mail::shownText(linea.trimmed());
-    if (fin >= 0 && !mostrada.endsWith(QChar(0x2026)))
-        mostrada += QChar(0x2026);
-    return mostrada;
+    // One short line, as every text from outside is shown; more lines are marked as cut.
+    return shownLine(QString::fromUtf8(respuesta).trimmed());
 }
 
 Entrega RutaServidorSms::fallo(const QString &texto)
