@@ -412,6 +412,9 @@ void TVPrincipal::FormCloseQuery(bool &canClose)
         }
         m_estado.saliendo = true;
     }
+    // A batch's pauses are not waited for.
+    if (m_enviandoLote)
+        m_lote.salir();
     // The message in hand may finish; a server, modem or gateway that does not answer is
     // not waited for.
     if (conexion || m_rutaEnCurso)

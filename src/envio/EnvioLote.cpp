@@ -25,7 +25,14 @@ void EnvioLote::detener()
     if (!m_ruta || m_detenido)
         return;
     m_detenido = true;
+    m_espera.interrupt();
     m_ruta->detener();
+}
+
+void EnvioLote::salir()
+{
+    if (m_ruta)
+        m_espera.interrupt();
 }
 
 void EnvioLote::enviar(Ruta &ruta)
@@ -36,6 +43,7 @@ void EnvioLote::enviar(Ruta &ruta)
     }
     m_ruta = &ruta;
     m_detenido = false;
+    m_espera = timing::Interrupt();
     // However the batch ends, the tray icon is still and no connection is left open.
     const auto fin = qScopeGuard([this, &ruta] {
         m_ruta = nullptr;
@@ -51,8 +59,12 @@ void EnvioLote::enviar(Ruta &ruta)
                            m_principal.rutaDe(almacen::kTemporal));
     envio.comprobar();
     ruta.abrir();
-    if (!ruta.abierta())
+    if (!ruta.abierta()) {
+        // Stopped while it connected: said as a single send says it.
+        if (m_detenido)
+            m_avisos.panel(0, QStringLiteral("Envío detenido"));
         return;
+    }
     m_avisos.animar(true);
     enviarAbierta(ruta, envio);
     // What went wrong along the way is told once, when the batch is over.
@@ -81,7 +93,7 @@ void EnvioLote::enviarAbierta(Ruta &ruta, EnvioAlmacenados &envio)
         m_estado.actual = m;
         mensajes.grabar_log(m);
     };
-    pasos.esperar = [this](int ms) { m_tiempos.pause(ms); };
+    pasos.esperar = [this](int ms) { m_tiempos.pause(ms, &m_espera); };
     pasos.progreso = [this](int n, int total) {
         m_avisos.panel(1, QStringLiteral("Enviado %1 de %2").arg(n).arg(total));
     };
@@ -101,7 +113,7 @@ void EnvioLote::enviarAbierta(Ruta &ruta, EnvioAlmacenados &envio)
                                       : QStringLiteral("Mensajes no enviados: %1").arg(noEnviados));
     ruta.cerrar();
     m_principal.ponerAlmacenados(envio.terminar(true));
-    m_tiempos.pause(timing::kPauseAfterBatchMs);
+    m_tiempos.pause(timing::kPauseAfterBatchMs, &m_espera);
     m_avisos.panel(1, QString());
     // A message stored during the wait keeps the commands on.
     if (m_principal.cuentaAlmacenados() == 0)

@@ -35,9 +35,12 @@ public:
     // IoError, with what the route took marked in the store.
     void enviar(Ruta &ruta);
     bool enCurso() const { return m_ruta != nullptr; }
-    // Stops the batch that runs, at once: the route is cut without waiting for it, and what
-    // did not go stays stored. Nothing when no batch runs.
+    // Stops the batch that runs, at once: the route is cut without waiting for it, the pause
+    // it is in ends, and what did not go stays stored. Nothing when no batch runs.
     void detener();
+    // The user is quitting: the pause the batch is in, and any later one, ends at once. The
+    // shared state says whether the batch ends after the message in hand.
+    void salir();
 
 private:
     void enviarAbierta(Ruta &ruta, EnvioAlmacenados &envio);
@@ -54,6 +57,8 @@ private:
     Ruta *m_ruta = nullptr;
     // The user stopped it.
     bool m_detenido = false;
+    // The pauses of the batch that runs.
+    timing::Interrupt m_espera;
 };
 
 } // namespace pulsara

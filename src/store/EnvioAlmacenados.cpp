@@ -77,6 +77,7 @@ bool EnvioAlmacenados::enviar(const Pasos &pasos)
     m_noEnviados = 0;
     m_aceptados = 0;
     m_sinRegistrar = 0;
+    m_vacios = 0;
     m_motivoRegistro.clear();
     m_errorMarca.clear();
     if (!m_fichero.isOpen())
@@ -96,6 +97,16 @@ bool EnvioAlmacenados::enviar(const Pasos &pasos)
         const QByteArray registro = m_fichero.readAt(n * R, R);
         if (uchar(registro[0]) == lote::kMarcaEnviado)
             continue; // taken by the server already
+        if (registro.count('\0') == R) {
+            // Left zero-filled by a power cut: it carries nothing to send. Marked as a message
+            // taken, it goes out of the store with them; unmarked, it waits for the next batch.
+            try {
+                m_fichero.writeAtSynced(n * R, QByteArray(1, char(lote::kMarcaEnviado)));
+                ++m_vacios;
+            } catch (const IoError &) {
+            }
+            continue;
+        }
         const TMensaje mensaje = almacen::decodificar(registro.constData());
         if (pasos.enviar(mensaje)) {
             ++m_aceptados;
@@ -128,6 +139,11 @@ bool EnvioAlmacenados::enviar(const Pasos &pasos)
 QString EnvioAlmacenados::aviso() const
 {
     QStringList partes;
+    if (m_vacios > 0)
+        partes << QStringLiteral("Se han quitado de \"%1\" %2 registro(s) vacío(s): no tenían "
+                                 "destinatario ni texto.")
+                      .arg(almacen::kFichero)
+                      .arg(m_vacios);
     if (m_sinRegistrar > 0)
         partes << QStringLiteral("No se ha podido escribir en \"%1\" (%2): %3 mensaje(s) "
                                  "enviado(s) no constan en el registro.")

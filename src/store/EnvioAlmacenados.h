@@ -19,7 +19,9 @@ namespace pulsara
 // in its place among the others; so does every record not read when the connection went.
 //
 // A message the server took is marked in the store at once, on the disk (see store/Lote.h),
-// so no later batch sends it again, whatever becomes of this one. The store is read a record
+// so no later batch sends it again, whatever becomes of this one. A record whose every byte
+// is 0 (a power cut may leave one; no version writes it) is marked the same way without being
+// sent, and told once, with the others, at the end. The store is read a record
 // at a time and cut down a piece at a time: a batch costs no memory for the store's size.
 class EnvioAlmacenados
 {
@@ -63,9 +65,9 @@ public:
 
     // Messages handed to the server that it did not take.
     int noEnviados() const { return m_noEnviados; }
-    // What went wrong after the batch, for the user once it is over: the send log could
-    // not be written, or a message taken could not be marked (the batch then stopped). Empty
-    // when nothing did.
+    // What went wrong after the batch, for the user once it is over: zero-filled records
+    // were taken out, the send log could not be written, or a message taken could not be
+    // marked (the batch then stopped). Empty when nothing did.
     QString aviso() const;
 
     // Leaves in the store what did not go: the messages the server did not take and the
@@ -87,6 +89,8 @@ private:
     int m_noEnviados = 0;
     int m_aceptados = 0;
     int m_sinRegistrar = 0;
+    // Records found zero-filled and taken out.
+    int m_vacios = 0;
     QString m_motivoRegistro;
     QString m_errorMarca;
 };

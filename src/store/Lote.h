@@ -7,7 +7,8 @@
 //
 // Once the server has taken a message, the first byte of its record in "almacen.txt" (the
 // recipient's length, never above 50) becomes 255, and the change is forced to the disk
-// before the batch goes on. While a batch runs, an empty file "enviando.txt" stands beside
+// before the batch goes on; so does that of a record left zero-filled, which carries
+// nothing. While a batch runs, an empty file "enviando.txt" stands beside
 // the store (made and removed with their names forced to the disk), saying that the store
 // may hold such marked records. When the batch ends, the marked records are cut out of the
 // store (the others keep their order, byte for byte) and then the flag file goes. So a store

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 
 using namespace pulsara;
@@ -79,13 +80,16 @@ public:
     RutaPorPasos(QStringList &vistos, bool seAbre) : m_vistos(vistos), m_seAbre(seAbre) {}
 
     // The step run during the send of a message whose text is neither "ok", "no" nor
-    // "corte".
+    // "corte", and the one run while the route connects.
     std::function<void(const QString &)> durante;
+    std::function<void()> alAbrir;
 
     void abrir() override
     {
         m_vistos.append(QStringLiteral("open"));
-        m_abierta = m_seAbre;
+        if (alAbrir)
+            alAbrir();
+        m_abierta = m_seAbre && !m_detenida;
     }
     bool abierta() const override { return m_abierta; }
     Entrega entregar(const TMensaje &m) override
@@ -134,6 +138,32 @@ QString enviado(int n, int total)
     return QStringLiteral("panel 1: Enviado %1 de %2").arg(n).arg(total);
 }
 
+// A store of messages whose texts, and recipients, are the given ones; "cero" is a record
+// left zero-filled.
+void escribirAlmacen(const QString &ruta, const QStringList &textos)
+{
+    QByteArray registros;
+    for (const QString &texto : textos) {
+        if (texto == QLatin1String("cero")) {
+            registros += QByteArray(almacen::kTamRegistro, '\0');
+            continue;
+        }
+        TMensaje m;
+        m.destinatario = texto + QStringLiteral("@example.org");
+        m.mensaje = texto;
+        registros += almacen::codificar(m);
+    }
+    test::writeFile(ruta, registros);
+}
+
+QStringList textos(const QString &ruta)
+{
+    QStringList t;
+    for (const TMensaje &m : test::mensajesAlmacenados(test::readFile(ruta)))
+        t.append(m.mensaje);
+    return t;
+}
+
 } // namespace
 
 class TstEnvioLote : public QObject
@@ -143,13 +173,16 @@ private slots:
     void initTestCase() { test::prepareCoreApplication(); }
     void lote_data();
     void lote();
+    void pausas_data();
+    void pausas();
 };
 
 void TstEnvioLote::lote_data()
 {
-    // The texts of the store; what the test does while a message goes ("para": stops the
-    // batch, "sale": quits, "otro": asks for a second batch); the message after whose
-    // progress the user stops the batch (0: never).
+    // The texts of the store ("cero": a record left zero-filled); what the test does while a
+    // message goes ("para": stops the batch, "sale": quits, "otro": asks for a second batch);
+    // the message after whose progress the user stops the batch (0: never, -1: while the route
+    // connects).
     QTest::addColumn<QStringList>("almacen");
     QTest::addColumn<bool>("seAbre");
     QTest::addColumn<int>("paradaTras");
@@ -227,6 +260,37 @@ void TstEnvioLote::lote_data()
     QTest::newRow("a route that does not open: nothing goes")
         << QStringList{"ok1"} << false << 0 << QStringList{kAbierto, kParar} << QStringList{"ok1"}
         << 0;
+    QTest::newRow("stopped while the route connects: said as a single send says it")
+        << QStringList{"ok1"} << true << -1
+        << QStringList{kAbierto, "stop", "panel 0: Envío detenido", kParar} << QStringList{"ok1"}
+        << 0;
+    QTest::newRow("zero-filled records: never sent, taken out, told once")
+        << QStringList{"cero", "ok1", "cero", "no2", "cero"} << true << 0
+        << QStringList{kAbierto,
+                       kAnimar,
+                       "give ok1",
+                       enviado(1, 5),
+                       "give no2",
+                       "aviso: rechazado",
+                       enviado(1, 5),
+                       "panel 1: Mensajes no enviados: 1",
+                       kCerrar,
+                       "panel 1: ",
+                       "aviso: Se han quitado de \"almacen.txt\" 3 registro(s) vacío(s): no "
+                       "tenían destinatario ni texto.",
+                       kParar}
+        << QStringList{"no2"} << 1;
+    QTest::newRow("zero-filled records of a batch cut short: taken out all the same")
+        << QStringList{"cero", "corte1", "ok2"} << true << 0
+        << QStringList{kAbierto,
+                       kAnimar,
+                       "give corte1",
+                       enviado(0, 3),
+                       "aviso: Se ha cortado la conexión. Mensajes no enviados: 2." + sigue,
+                       "aviso: Se han quitado de \"almacen.txt\" 1 registro(s) vacío(s): no "
+                       "tenían destinatario ni texto.",
+                       kParar}
+        << QStringList{"corte1", "ok2"} << 0;
 }
 
 void TstEnvioLote::lote()
@@ -239,15 +303,8 @@ void TstEnvioLote::lote()
     QFETCH(int, registrados);
 
     QTemporaryDir dir;
-    QByteArray registros;
-    for (const QString &texto : almacen) {
-        TMensaje m;
-        m.destinatario = texto + QStringLiteral("@example.org");
-        m.mensaje = texto;
-        registros += almacen::codificar(m);
-    }
     const QString ruta = dir.filePath(almacen::kFichero);
-    test::writeFile(ruta, registros);
+    escribirAlmacen(ruta, almacen);
 
     Ventana ventana(dir.path());
     ventana.almacenados = int(almacen.size());
@@ -268,16 +325,15 @@ void TstEnvioLote::lote()
         if (texto.startsWith(QLatin1String("Enviado")) && ++progresos == paradaTras)
             lote.detener();
     };
+    if (paradaTras < 0)
+        via.alAbrir = [&] { lote.detener(); };
 
     lote.enviar(via);
 
     QCOMPARE(ventana.vistos, vistos);
     QVERIFY(!lote.enCurso());
     QVERIFY(!via.abierta());
-    QStringList textos;
-    for (const TMensaje &m : test::mensajesAlmacenados(test::readFile(ruta)))
-        textos.append(m.mensaje);
-    QCOMPARE(textos, quedan);
+    QCOMPARE(textos(ruta), quedan);
     // A store with nothing left is gone; no mark of a running batch stays beside it.
     QCOMPARE(QFile::exists(ruta), !quedan.isEmpty() || !seAbre);
     QVERIFY(!QFile::exists(lote::rutaEnCurso(ruta)));
@@ -285,6 +341,98 @@ void TstEnvioLote::lote()
     QCOMPARE(int(test::readFile(dir.filePath(QStringLiteral("mensajes.log")))
                      .count(" envio el siguiente mensaje a ")),
              registrados);
+}
+
+// The pauses between messages and after the batch end as soon as the user stops the batch or
+// quits. They are made long here: one that went on would outlast the test's bound.
+void TstEnvioLote::pausas_data()
+{
+    // What the user does during a pause ("para" stops the batch, "sale" quits), and in which:
+    // the one after the first message or the one after the batch.
+    QTest::addColumn<QString>("que");
+    QTest::addColumn<bool>("alFinal");
+    QTest::addColumn<QStringList>("vistos");
+    QTest::addColumn<QStringList>("quedan");
+    const QString vacio = QStringLiteral("aviso: Se han quitado de \"almacen.txt\" 1 registro(s) "
+                                         "vacío(s): no tenían destinatario ni texto.");
+
+    QTest::newRow("stopped between messages")
+        << "para" << false
+        << QStringList{kAbierto,
+                       kAnimar,
+                       "give paso1",
+                       "stop",
+                       enviado(1, 2),
+                       "panel 0: Envío detenido",
+                       "aviso: Has detenido el envío de los mensajes almacenados. Mensajes no "
+                       "enviados: 1.",
+                       kParar}
+        << QStringList{"ok2"};
+    QTest::newRow("quit between messages")
+        << "sale" << false
+        << QStringList{kAbierto, kAnimar, "give paso1", enviado(1, 2), kCerrar, kParar}
+        << QStringList{"ok2"};
+    // A store whose only record carries nothing: no message goes, so no pause comes before the
+    // one after the batch.
+    QTest::newRow("stopped after the batch")
+        << "para" << true << QStringList{kAbierto,       kAnimar, "panel 1: Mensajes Enviados",
+                                         kCerrar,        "stop",  "panel 1: ",
+                                         "commands off", vacio,   kParar}
+        << QStringList();
+    QTest::newRow("quit after the batch")
+        << "sale" << true << QStringList{kAbierto, kAnimar,     "panel 1: Mensajes Enviados",
+                                         kCerrar,  "panel 1: ", "commands off",
+                                         vacio,    kParar}
+        << QStringList();
+}
+
+void TstEnvioLote::pausas()
+{
+    QFETCH(QString, que);
+    QFETCH(bool, alFinal);
+    QFETCH(QStringList, vistos);
+    QFETCH(QStringList, quedan);
+
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath(almacen::kFichero);
+    const QStringList almacen = alFinal ? QStringList{"cero"} : QStringList{"paso1", "ok2"};
+    escribirAlmacen(ruta, almacen);
+    Ventana ventana(dir.path());
+    ventana.almacenados = int(almacen.size());
+    Estado estado;
+    // Fifteen seconds between messages, 45 after the batch.
+    EnvioLote lote(ventana, ventana, estado, timing::Scale(15));
+    RutaPorPasos via(ventana.vistos, true);
+    // The user acts as soon as the pause waits; had it gone on, the bound runs out in it.
+    bool tarde = false;
+    QTimer cota;
+    cota.setSingleShot(true);
+    connect(&cota, &QTimer::timeout, this, [&] { tarde = true; });
+    const auto actuar = [&] {
+        QTimer::singleShot(0, this, [&] {
+            cota.start(5000);
+            if (que == QLatin1String("para")) {
+                lote.detener();
+            } else {
+                estado.saliendo = true;
+                lote.salir();
+            }
+        });
+    };
+    // The pause after the first message follows its send; the one after the batch, the
+    // batch's result.
+    via.durante = [&](const QString &) { actuar(); };
+    if (alFinal)
+        ventana.alPanel = [&](const QString &texto) {
+            if (texto == QLatin1String("Mensajes Enviados"))
+                actuar();
+        };
+
+    lote.enviar(via);
+
+    QVERIFY2(!tarde, "the pause went on after the user acted");
+    QCOMPARE(ventana.vistos, vistos);
+    QCOMPARE(textos(ruta), quedan);
 }
 
 QTEST_GUILESS_MAIN(TstEnvioLote)
