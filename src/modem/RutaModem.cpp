@@ -14,7 +14,8 @@ const QString RutaModem::kNoAbierta = QStringLiteral("No hay conexión con el m�
 const QString RutaModem::kNumeroNoValido =
     QStringLiteral("El número de teléfono no es válido para el módem");
 
-RutaModem::RutaModem(const ClienteModem &cliente, archivo_modem::Ajustes ajustes, QObject *parent)
+RutaModem::RutaModem(const ClienteModem &cliente, archivo_modem::Ajustes ajustes,
+                     QObject *parent)
     : QObject(parent), m_cliente(cliente), m_ajustes(std::move(ajustes))
 {
 }
