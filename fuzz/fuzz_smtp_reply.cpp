@@ -1,6 +1,7 @@
 // The mail server's reply parser against any bytes, fed in pieces of the sizes the input's
 // first byte picks: it never crashes, and what it holds stays bounded whatever arrives.
 #include "platform/MailFormat.h"
+#include "platform/ShownText.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -29,7 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 if (line.size() > mail::ReplyParser::kMaxLineLength)
                     abort();
             (void)reply.text();
-            (void)mail::shownText(reply.text());
+            // What the user is shown stays within its bounds.
+            const QString shown = shownText(reply.text(), mail::kShownLines, mail::kShownChars);
+            if (shown.size() > mail::kShownChars + 1 ||
+                shown.count(QLatin1Char('\n')) >= mail::kShownLines)
+                abort();
         }
         if (parser.hasError())
             break;

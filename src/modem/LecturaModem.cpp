@@ -118,9 +118,12 @@ std::optional<int> calidad(const QVariant &valor)
 std::optional<QList<Modem>> modems(const QDBusMessage &respuesta)
 {
     const QVariant *valor = primero(respuesta);
-    if (!valor)
-        return std::nullopt;
-    const std::optional<QDBusArgument> arg = compuesto(*valor, QLatin1String("a{oa{sa{sv}}}"));
+    return valor ? modemsDe(*valor) : std::nullopt;
+}
+
+std::optional<QList<Modem>> modemsDe(const QVariant &valor)
+{
+    const std::optional<QDBusArgument> arg = compuesto(valor, QLatin1String("a{oa{sa{sv}}}"));
     if (!arg)
         return std::nullopt;
     // The signature is whole: each step below finds what it reads.

@@ -23,8 +23,10 @@ std::optional<QString> ruta(const QVariant &valor);
 // SignalQuality, (ub): the percentage, at most 100.
 std::optional<int> calidad(const QVariant &valor);
 
-// The answer to GetManagedObjects, a{oa{sa{sv}}}: every object offering the modem interface,
-// in the order of their paths. Nothing when the answer has another shape.
+// The objects of GetManagedObjects' answer, a{oa{sa{sv}}}: every object offering the modem
+// interface, in the order of their paths. Nothing when the value has another shape.
+std::optional<QList<Modem>> modemsDe(const QVariant &valor);
+// The answer to GetManagedObjects, read by modemsDe.
 std::optional<QList<Modem>> modems(const QDBusMessage &respuesta);
 // The answer to Messaging.Create: the new message's path.
 std::optional<QString> rutaCreada(const QDBusMessage &respuesta);

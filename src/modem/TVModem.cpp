@@ -37,8 +37,10 @@ const QStringList TVModem::kColumnas{QStringLiteral("Fabricante"), QStringLitera
                                      QStringLiteral("Estado")};
 const QString TVModem::kBuscando = QStringLiteral("Buscando módems...");
 
-TVModem::TVModem(const QString &carpeta, qint32 color, const ClienteModem &cliente, QWidget *parent)
-    : QDialog(parent), m_ruta(QDir(carpeta).filePath(archivo_modem::kFichero)), m_cliente(cliente)
+TVModem::TVModem(const QString &carpeta, qint32 color, const ClienteModem &cliente,
+                 QWidget *parent)
+    : QDialog(parent), m_ruta(QDir(carpeta).filePath(archivo_modem::kFichero)),
+      m_cliente(cliente)
 {
     controles::dialogo(this, "VModem", QStringLiteral("Módem"));
     setFixedSize(kAncho, kAlto);
@@ -90,14 +92,16 @@ void TVModem::crearControles()
     hints::setHint(Actualizar, QStringLiteral("|Leer de nuevo la lista de módems"));
 
     Usar = new QCheckBox(
-        QStringLiteral("Enviar los SMS por este módem en lugar de la pasarela del operador"), this);
+        QStringLiteral("Enviar los SMS por este módem en lugar de la pasarela del operador"),
+        this);
     Usar->setObjectName(QStringLiteral("Usar"));
     controles::negrita(Usar);
     Usar->setGeometry(16, 180, 436, 21);
     hints::setHint(Usar, QStringLiteral("|Los mensajes de MoviStar, Airtel y AmenaPolis salen "
                                         "por el módem elegido"));
 
-    Label2 = controles::etiqueta(this, "Label2", QStringLiteral("Prefijo internacional"), 16, 212);
+    Label2 = controles::etiqueta(this, "Label2", QStringLiteral("Prefijo internacional"), 16,
+                                 212);
     Prefijo = new LineEdit(this);
     Prefijo->setObjectName(QStringLiteral("Prefijo"));
     Prefijo->setGeometry(180, 208, 73, 21);
@@ -199,8 +203,8 @@ void TVModem::BitBtn1Click()
     }
     // The modem chosen in the list; with none listed, the one the file named stays.
     const int fila = Modems->currentRow();
-    ajustes.modem =
-        fila >= 0 && fila < m_modems.size() ? m_modems[fila].identificador : m_ajustes.modem;
+    ajustes.modem = fila >= 0 && fila < m_modems.size() ? m_modems[fila].identificador
+                                                         : m_ajustes.modem;
     try {
         archivo_modem::grabar(m_ruta, ajustes);
     } catch (const Error &e) {

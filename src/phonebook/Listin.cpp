@@ -4,7 +4,7 @@
 #include "platform/Cp1252.h"
 #include "platform/Durable.h"
 #include "platform/Files.h"
-#include "platform/Registros.h"
+#include "platform/RecordFile.h"
 
 
 #include <algorithm>
@@ -190,7 +190,7 @@ char *Bloque::crecer(size_t n)
 int Listin::cuenta() const
 {
     if (m_enOrden)
-        return int(m_fichero->registros());
+        return int(m_fichero->count());
     return int(m_referencias.usado() / sizeof(Referencia));
 }
 
@@ -207,7 +207,7 @@ Listin::Campos Listin::campos(int n) const
             texto += c.largo[i];
         }
     } else {
-        c = camposDe(m_fichero->registro(qint64(ref)));
+        c = camposDe(m_fichero->record(qint64(ref)));
     }
     return c;
 }
@@ -352,16 +352,16 @@ void Listin::cargar(const QString &ruta)
 {
     if (durable::missing(ruta))
         return;
-    std::shared_ptr<FicheroDeRegistros> fichero;
+    std::shared_ptr<RecordFile> fichero;
     try {
         // Opened for reading and writing, so a file the program could not save back fails
         // here.
-        fichero = std::make_shared<FicheroDeRegistros>(ruta, listin::kTamRegistro);
+        fichero = std::make_shared<RecordFile>(ruta, listin::kTamRegistro);
     } catch (...) {
         m_ilegible = true;
         throw;
     }
-    const qint64 registros = fichero->registros();
+    const qint64 registros = fichero->count();
     if (registros > qint64(INT32_MAX) - cuenta())
         throw std::bad_alloc();
     if (!m_fichero && cuenta() == 0) {
@@ -379,7 +379,7 @@ void Listin::cargar(const QString &ruta)
     } else {
         // A second file: its entries are copied in.
         for (qint64 i = 0; i < registros; ++i) {
-            const Campos f = camposDe(fichero->registro(i));
+            const Campos f = camposDe(fichero->record(i));
             QByteArray c[3];
             for (int k = 0; k < 3; ++k)
                 c[k] = QByteArray(f.texto[k], f.largo[k]);
@@ -389,7 +389,7 @@ void Listin::cargar(const QString &ruta)
     m_leidas += int(registros);
     // A piece of a record at the end fails the load once the whole records before it are in
     // the list.
-    if (fichero->trozoFinal()) {
+    if (fichero->hasTrailingPiece()) {
         m_ilegible = true;
         IoError trozo(IoError::ReadBeyondEnd);
         trozo.setFile(ruta);
@@ -400,7 +400,7 @@ void Listin::cargar(const QString &ruta)
 bool Listin::mismasEntradas() const
 {
     const int total = cuenta();
-    if (!m_fichero || total != m_fichero->registros())
+    if (!m_fichero || total != m_fichero->count())
         return false;
     if (m_enOrden)
         return true;
@@ -415,7 +415,7 @@ bool Listin::mismasEntradas() const
         std::memset(nuestro, 0, sizeof nuestro);
         escribirRegistro(nuestro, n);
         std::memset(suyo, 0, sizeof suyo);
-        ponerRegistro(suyo, camposDe(m_fichero->registro(n - 1)));
+        ponerRegistro(suyo, camposDe(m_fichero->record(n - 1)));
         if (std::memcmp(nuestro, suyo, sizeof nuestro) != 0)
             return false;
     }
@@ -450,10 +450,10 @@ void Listin::salvar(const QString &ruta)
     const int total = cuenta();
     if (total == 0 && (m_leidas == 0 || !fileExists(ruta)))
         return;
-    const bool mismoFichero = m_fichero && m_fichero->ruta() == ruta;
+    const bool mismoFichero = m_fichero && m_fichero->path() == ruta;
     // Whether the file needs writing is decided by the entries where the file is still the
     // one loaded (a change undone writes nothing), by its bytes elsewhere.
-    const bool intacto = mismoFichero && m_fichero->sinCambios();
+    const bool intacto = mismoFichero && m_fichero->unchanged();
     if (intacto && (!m_cambiada || mismasEntradas())) {
         m_cambiada = false;
         return;
@@ -491,8 +491,8 @@ void Listin::salvar(const QString &ruta)
     // The file now holds the list: it is read from the new file from here on, and the old
     // one, which only this process still held, is let go.
     try {
-        auto nuevo = std::make_shared<FicheroDeRegistros>(ruta, listin::kTamRegistro);
-        if (nuevo->registros() != total || nuevo->trozoFinal())
+        auto nuevo = std::make_shared<RecordFile>(ruta, listin::kTamRegistro);
+        if (nuevo->count() != total || nuevo->hasTrailingPiece())
             return;
         m_fichero = std::move(nuevo);
         m_enOrden = true;

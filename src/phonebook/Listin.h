@@ -11,7 +11,7 @@
 namespace pulsara
 {
 
-class FicheroDeRegistros;
+class RecordFile;
 
 // One phone book entry: three texts of at most 50 characters each.
 struct TEntrada {
@@ -155,7 +155,7 @@ private:
     }
 
     // The file loaded, shared by the copies of the list.
-    std::shared_ptr<FicheroDeRegistros> m_fichero;
+    std::shared_ptr<RecordFile> m_fichero;
     // The entries are the file's records, in order: there is no index.
     bool m_enOrden = false;
     listin::Bloque m_referencias;

@@ -44,30 +44,30 @@ void Rejilla::setModel(QAbstractItemModel *model)
     rehacer();
 }
 
-int Rejilla::rowCount() const
+int Rejilla::cuentaFilas() const
 {
     return model() ? model()->rowCount(rootIndex()) : 0;
 }
 
-int Rejilla::columnCount() const
+int Rejilla::cuentaColumnas() const
 {
     return model() ? model()->columnCount(rootIndex()) : 0;
 }
 
-int Rejilla::currentRow() const
+int Rejilla::filaActual() const
 {
     return currentIndex().row();
 }
 
-void Rejilla::setCurrentCell(int row, int column)
+void Rejilla::ponerCeldaActual(int fila, int columna)
 {
     if (model())
-        setCurrentIndex(cell(row, column));
+        setCurrentIndex(indiceCelda(fila, columna));
 }
 
-QModelIndex Rejilla::cell(int row, int column) const
+QModelIndex Rejilla::indiceCelda(int fila, int columna) const
 {
-    return model()->index(row, column, rootIndex());
+    return model()->index(fila, columna, rootIndex());
 }
 
 bool Rejilla::esPropio(const QModelIndex &index) const
@@ -75,32 +75,32 @@ bool Rejilla::esPropio(const QModelIndex &index) const
     return index.isValid() && index.model() == model() && index.parent() == rootIndex();
 }
 
-int Rejilla::rowHeight(int row) const
+int Rejilla::altoFila(int fila) const
 {
-    return row >= 0 && row < rowCount() ? m_altoFila : 0;
+    return fila >= 0 && fila < cuentaFilas() ? m_altoFila : 0;
 }
 
-void Rejilla::setRowHeight(int alto)
+void Rejilla::ponerAltoFila(int alto)
 {
     m_altoFila = std::max(1, alto);
     rehacer();
 }
 
-int Rejilla::columnWidth(int column) const
+int Rejilla::anchoColumna(int columna) const
 {
-    return m_titulos->sectionSize(column);
+    return m_titulos->sectionSize(columna);
 }
 
-int Rejilla::rowAt(int y) const
+int Rejilla::filaEn(int y) const
 {
     const qint64 enContenido = qint64(y) + verticalOffset();
     if (enContenido < 0)
         return -1;
     const qint64 fila = enContenido / m_altoFila;
-    return fila < rowCount() ? int(fila) : -1;
+    return fila < cuentaFilas() ? int(fila) : -1;
 }
 
-int Rejilla::columnAt(int x) const
+int Rejilla::columnaEn(int x) const
 {
     return m_titulos->logicalIndexAt(x);
 }
@@ -111,7 +111,7 @@ QRect Rejilla::visualRect(const QModelIndex &index) const
         return QRect();
     // Each cell leaves its last column and row of pixels to the lines.
     return QRect(m_titulos->sectionViewportPosition(index.column()),
-                 index.row() * m_altoFila - verticalOffset(), columnWidth(index.column()) - 1,
+                 index.row() * m_altoFila - verticalOffset(), anchoColumna(index.column()) - 1,
                  m_altoFila - 1);
 }
 
@@ -147,7 +147,7 @@ void Rejilla::scrollTo(const QModelIndex &index, ScrollHint hint)
     // Across, by pixels, where the columns do not fit.
     if (!m_titulos->isSectionHidden(index.column())) {
         const int izquierda = m_titulos->sectionPosition(index.column());
-        const int derecha = izquierda + columnWidth(index.column());
+        const int derecha = izquierda + anchoColumna(index.column());
         const int ancho = viewport()->width();
         QScrollBar *barra = horizontalScrollBar();
         if (izquierda < barra->value())
@@ -160,22 +160,22 @@ void Rejilla::scrollTo(const QModelIndex &index, ScrollHint hint)
 
 QModelIndex Rejilla::indexAt(const QPoint &point) const
 {
-    const int fila = rowAt(point.y());
-    const int columna = columnAt(point.x());
+    const int fila = filaEn(point.y());
+    const int columna = columnaEn(point.x());
     if (fila < 0 || columna < 0)
         return QModelIndex();
-    return cell(fila, columna);
+    return indiceCelda(fila, columna);
 }
 
 QModelIndex Rejilla::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
 {
-    const int filas = rowCount();
-    const int columnas = columnCount();
+    const int filas = cuentaFilas();
+    const int columnas = cuentaColumnas();
     if (filas == 0 || columnas == 0)
         return QModelIndex();
     const QModelIndex actual = currentIndex();
     if (!actual.isValid())
-        return cell(0, 0);
+        return indiceCelda(0, 0);
 
     int fila = actual.row();
     int columna = actual.column();
@@ -211,13 +211,13 @@ QModelIndex Rejilla::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers
         break;
     case MovePageUp: {
         // The row a viewport's height above the current cell's bottom, or the first.
-        const int arriba = rowAt(visualRect(actual).bottom() - altoVista);
+        const int arriba = filaEn(visualRect(actual).bottom() - altoVista);
         fila = arriba < 0 ? 0 : arriba;
         break;
     }
     case MovePageDown: {
         // The row a viewport's height below the current cell's top, or the last.
-        const int abajo = rowAt(visualRect(actual).top() + altoVista);
+        const int abajo = filaEn(visualRect(actual).top() + altoVista);
         fila = abajo < 0 ? filas - 1 : abajo;
         break;
     }
@@ -232,7 +232,7 @@ QModelIndex Rejilla::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers
             fila = filas - 1;
         break;
     }
-    return cell(fila, columna);
+    return indiceCelda(fila, columna);
 }
 
 int Rejilla::horizontalOffset() const
@@ -245,7 +245,7 @@ int Rejilla::verticalOffset() const
     // Scrolled to the end, the last row lies on the viewport's bottom edge.
     const QScrollBar *vertical = verticalScrollBar();
     if (vertical->maximum() > 0 && vertical->value() == vertical->maximum())
-        return int(std::max<qint64>(0, qint64(rowCount()) * m_altoFila - viewport()->height()));
+        return int(std::max<qint64>(0, qint64(cuentaFilas()) * m_altoFila - viewport()->height()));
     return vertical->value() * m_altoFila;
 }
 
@@ -266,9 +266,9 @@ void Rejilla::setSelection(const QRect &rect, QItemSelectionModel::SelectionFlag
         !(model()->flags(hasta) & Qt::ItemIsEnabled))
         return;
     const QModelIndex arriba =
-        cell(std::min(desde.row(), hasta.row()), std::min(desde.column(), hasta.column()));
+        indiceCelda(std::min(desde.row(), hasta.row()), std::min(desde.column(), hasta.column()));
     const QModelIndex abajo =
-        cell(std::max(desde.row(), hasta.row()), std::max(desde.column(), hasta.column()));
+        indiceCelda(std::max(desde.row(), hasta.row()), std::max(desde.column(), hasta.column()));
     selectionModel()->select(QItemSelection(arriba, abajo), command);
 }
 
@@ -287,7 +287,7 @@ QRegion Rejilla::visualRegionForSelection(const QItemSelection &selection) const
             continue;
         const int izquierda = m_titulos->sectionViewportPosition(rango.left());
         const int derecha =
-            m_titulos->sectionViewportPosition(rango.right()) + columnWidth(rango.right());
+            m_titulos->sectionViewportPosition(rango.right()) + anchoColumna(rango.right());
         region += QRect(izquierda, arriba * m_altoFila - verticalOffset(), derecha - izquierda,
                         (abajo - arriba + 1) * m_altoFila);
     }
@@ -302,8 +302,8 @@ void Rejilla::initViewItemOption(QStyleOptionViewItem *option) const
 
 void Rejilla::paintEvent(QPaintEvent *event)
 {
-    const int filas = rowCount();
-    const int columnas = columnCount();
+    const int filas = cuentaFilas();
+    const int columnas = cuentaColumnas();
     if (filas == 0 || columnas == 0)
         return;
     QStyleOptionViewItem opcion;
@@ -332,10 +332,10 @@ void Rejilla::paintEvent(QPaintEvent *event)
             if (m_titulos->isSectionHidden(columna))
                 continue;
             const int x = m_titulos->sectionViewportPosition(columna);
-            const int ancho = columnWidth(columna);
+            const int ancho = anchoColumna(columna);
             if (x + ancho <= zona.left() || x > zona.right())
                 continue;
-            const QModelIndex indice = cell(fila, columna);
+            const QModelIndex indice = indiceCelda(fila, columna);
             QStyleOptionViewItem celda = opcion;
             celda.rect = QRect(x, y, ancho - 1, m_altoFila - 1);
             if (seleccion && seleccion->isSelected(indice))
@@ -365,7 +365,7 @@ void Rejilla::paintEvent(QPaintEvent *event)
     for (int columna = 0; columna < columnas; ++columna) {
         if (m_titulos->isSectionHidden(columna))
             continue;
-        const int x = m_titulos->sectionViewportPosition(columna) + columnWidth(columna) - 1;
+        const int x = m_titulos->sectionViewportPosition(columna) + anchoColumna(columna) - 1;
         if (x >= zona.left() && x <= zona.right())
             pintor.drawLine(x, zona.top(), x, zona.bottom());
     }
@@ -382,7 +382,7 @@ void Rejilla::updateGeometries()
     m_titulos->setGeometry(vista.left(), vista.top() - altoTitulos, vista.width(), altoTitulos);
 
     // Where everything fits without scroll bars, there are none.
-    const int filas = rowCount();
+    const int filas = cuentaFilas();
     const qint64 alto = qint64(filas) * m_altoFila;
     const int ancho = m_titulos->length();
     QSize tamano = viewport()->size();
@@ -449,7 +449,7 @@ void Rejilla::currentChanged(const QModelIndex &current, const QModelIndex &prev
     // The view tells of the focus without saying which cell has it.
     if (QAccessible::isActive() && current.isValid() && hasFocus()) {
         QAccessibleEvent foco(this, QAccessible::Focus);
-        foco.setChild(current.row() * columnCount() + current.column());
+        foco.setChild(current.row() * cuentaColumnas() + current.column());
         QAccessible::updateAccessibility(&foco);
     }
 #endif

@@ -21,21 +21,21 @@ public:
 
     void setModel(QAbstractItemModel *model) override;
 
-    QHeaderView *horizontalHeader() const { return m_titulos; }
+    QHeaderView *titulos() const { return m_titulos; }
 
-    int rowCount() const;
-    int columnCount() const;
-    int currentRow() const;
-    void setCurrentCell(int row, int column);
+    int cuentaFilas() const;
+    int cuentaColumnas() const;
+    int filaActual() const;
+    void ponerCeldaActual(int fila, int columna);
     // The model's index of a cell of the grid.
-    QModelIndex cell(int row, int column) const;
+    QModelIndex indiceCelda(int fila, int columna) const;
 
-    int rowHeight(int row) const;
-    void setRowHeight(int alto);
-    int columnWidth(int column) const;
+    int altoFila(int fila) const;
+    void ponerAltoFila(int alto);
+    int anchoColumna(int columna) const;
     // The row or column at a position of the viewport, or -1 where there is none.
-    int rowAt(int y) const;
-    int columnAt(int x) const;
+    int filaEn(int y) const;
+    int columnaEn(int x) const;
 
     QRect visualRect(const QModelIndex &index) const override;
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;

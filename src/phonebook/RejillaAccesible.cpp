@@ -29,7 +29,8 @@ public:
 
     bool isValid() const override
     {
-        return m_rejilla && m_fila < m_rejilla->rowCount() && m_columna < m_rejilla->columnCount();
+        return m_rejilla && m_fila < m_rejilla->cuentaFilas() &&
+               m_columna < m_rejilla->cuentaColumnas();
     }
     QObject *object() const override { return nullptr; }
     QAccessibleInterface *childAt(int, int) const override { return nullptr; }
@@ -99,7 +100,7 @@ public:
     QAccessibleInterface *table() const override { return parent(); }
 
 private:
-    QModelIndex indice() const { return m_rejilla->cell(m_fila, m_columna); }
+    QModelIndex indice() const { return m_rejilla->indiceCelda(m_fila, m_columna); }
 
     QPointer<Rejilla> m_rejilla;
     const int m_fila;
@@ -185,8 +186,8 @@ public:
     }
     QString rowDescription(int) const override { return QString(); }
 
-    int columnCount() const override { return rejilla()->columnCount(); }
-    int rowCount() const override { return rejilla()->rowCount(); }
+    int columnCount() const override { return rejilla()->cuentaColumnas(); }
+    int rowCount() const override { return rejilla()->cuentaFilas(); }
 
     // Whole rows are selected, never columns alone.
     int selectedColumnCount() const override { return 0; }
@@ -220,7 +221,7 @@ public:
         QItemSelectionModel *seleccion = rejilla()->selectionModel();
         if (!seleccion || fila < 0 || fila >= rowCount())
             return false;
-        const QModelIndex indice = rejilla()->cell(fila, 0);
+        const QModelIndex indice = rejilla()->indiceCelda(fila, 0);
         seleccion->setCurrentIndex(indice,
                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         return true;
@@ -231,7 +232,7 @@ public:
         QItemSelectionModel *seleccion = rejilla()->selectionModel();
         if (!seleccion || fila < 0 || fila >= rowCount())
             return false;
-        const QModelIndex indice = rejilla()->cell(fila, 0);
+        const QModelIndex indice = rejilla()->indiceCelda(fila, 0);
         seleccion->select(indice, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
         return true;
     }

@@ -168,7 +168,7 @@ void TVLista::crearControles()
     Direcciones->setFont(fuente);
     Modelo = new ModeloListin(m_principal.listin(), this);
     Direcciones->setModel(Modelo);
-    QHeaderView *titulos = Direcciones->horizontalHeader();
+    QHeaderView *titulos = Direcciones->titulos();
     titulos->setFixedHeight(kAltoFila);
     titulos->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     titulos->setSectionResizeMode(QHeaderView::Fixed);
@@ -177,7 +177,7 @@ void TVLista::crearControles()
     titulos->setHighlightSections(false);
     titulos->resizeSection(0, 245);
     titulos->resizeSection(1, 111);
-    Direcciones->setRowHeight(kAltoFila);
+    Direcciones->ponerAltoFila(kAltoFila);
     Direcciones->setSelectionBehavior(QAbstractItemView::SelectRows);
     Direcciones->setSelectionMode(QAbstractItemView::ContiguousSelection);
     Direcciones->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -220,7 +220,7 @@ void TVLista::enlazar()
 
     Direcciones->installEventFilter(this);
     Direcciones->viewport()->installEventFilter(this);
-    Direcciones->horizontalHeader()->installEventFilter(this);
+    Direcciones->titulos()->installEventFilter(this);
 }
 
 TVLista &TVLista::vLista()
@@ -231,17 +231,17 @@ TVLista &TVLista::vLista()
 
 int TVLista::filaActual() const
 {
-    return Direcciones->currentRow() + 1;
+    return Direcciones->filaActual() + 1;
 }
 
 void TVLista::actualizar()
 {
-    const int filaAntes = Direcciones->currentRow();
+    const int filaAntes = Direcciones->filaActual();
     Modelo->recargar();
     // The current row keeps its number while it exists.
-    const int fila = qBound(0, filaAntes, Direcciones->rowCount() - 1);
-    if (Direcciones->currentRow() != fila)
-        Direcciones->setCurrentCell(fila, 0);
+    const int fila = qBound(0, filaAntes, Direcciones->cuentaFilas() - 1);
+    if (Direcciones->filaActual() != fila)
+        Direcciones->ponerCeldaActual(fila, 0);
     ponerComandos();
 }
 
@@ -338,7 +338,7 @@ bool TVLista::event(QEvent *event)
 bool TVLista::eventFilter(QObject *watched, QEvent *event)
 {
     const bool enGrid = watched == Direcciones || watched == Direcciones->viewport() ||
-                        watched == Direcciones->horizontalHeader();
+                        watched == Direcciones->titulos();
     if (!enGrid)
         return QDialog::eventFilter(watched, event);
 
@@ -358,8 +358,8 @@ bool TVLista::eventFilter(QObject *watched, QEvent *event)
         // With whole rows selected, Home and End go to the first and the last row.
         if (tecla->modifiers() == Qt::NoModifier &&
             (tecla->key() == Qt::Key_Home || tecla->key() == Qt::Key_End)) {
-            const int fila = tecla->key() == Qt::Key_Home ? 0 : Direcciones->rowCount() - 1;
-            Direcciones->setCurrentCell(fila, 0);
+            const int fila = tecla->key() == Qt::Key_Home ? 0 : Direcciones->cuentaFilas() - 1;
+            Direcciones->ponerCeldaActual(fila, 0);
             return true;
         }
         // Tab moves the focus; every other character picks.

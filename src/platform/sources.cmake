@@ -8,7 +8,7 @@ list(APPEND PULSARA_CORE_SOURCES
   src/platform/HttpPost.cpp
   src/platform/IoError.cpp
   src/platform/MailFormat.cpp
-  src/platform/Registros.cpp
+  src/platform/RecordFile.cpp
   src/platform/NetworkModule.cpp
   src/platform/SettingsFile.cpp
   src/platform/ShownText.cpp

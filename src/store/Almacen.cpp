@@ -2,7 +2,7 @@
 
 #include "platform/Cp1252.h"
 #include "platform/Files.h"
-#include "platform/Registros.h"
+#include "platform/RecordFile.h"
 
 #include <QFile>
 
@@ -81,20 +81,20 @@ void anadir(const QString &ruta, const TMensaje &mensaje, qint32 &almacenados)
 Edicion::Edicion(const QString &ruta) : m_ruta(ruta)
 {
     if (fileExists(ruta))
-        m_fichero = std::make_unique<FicheroDeRegistros>(ruta, kTamRegistro);
+        m_fichero = std::make_unique<RecordFile>(ruta, kTamRegistro);
 }
 
 Edicion::~Edicion() = default;
 
 int Edicion::cuenta() const
 {
-    const qint64 registros = m_fichero ? m_fichero->registros() : 0;
+    const qint64 registros = m_fichero ? m_fichero->count() : 0;
     return int(std::min<qint64>(registros - qint64(m_borrados.size()), INT32_MAX));
 }
 
 bool Edicion::trozoFinal() const
 {
-    return m_fichero && m_fichero->trozoFinal();
+    return m_fichero && m_fichero->hasTrailingPiece();
 }
 
 bool Edicion::cambiada() const
@@ -121,7 +121,7 @@ qint64 Edicion::original(int n) const
 
 const char *Edicion::registro(qint64 i)
 {
-    return m_fichero->registro(i);
+    return m_fichero->record(i);
 }
 
 TMensaje Edicion::mensaje(int n)

@@ -11,7 +11,7 @@
 
 namespace pulsara
 {
-class FicheroDeRegistros;
+class RecordFile;
 }
 
 // The store of messages kept to be sent later: "almacen.txt", 212-byte records, and its
@@ -81,7 +81,7 @@ private:
     const char *registro(qint64 i);
 
     QString m_ruta;
-    std::unique_ptr<FicheroDeRegistros> m_fichero;
+    std::unique_ptr<RecordFile> m_fichero;
     // Records deleted, in order.
     std::vector<qint64> m_borrados;
     // The changed texts, by record.

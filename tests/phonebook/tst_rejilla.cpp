@@ -92,8 +92,8 @@ void preparar(QAbstractItemView *v, QHeaderView *titulos, QAbstractItemModel *mo
 struct Par {
     explicit Par(int filas) : modelo(filas)
     {
-        preparar(&rejilla, rejilla.horizontalHeader(), &modelo);
-        rejilla.setRowHeight(20);
+        preparar(&rejilla, rejilla.titulos(), &modelo);
+        rejilla.ponerAltoFila(20);
         preparar(&tabla, tabla.horizontalHeader(), &modelo);
         QHeaderView *lado = tabla.verticalHeader();
         lado->hide();
@@ -245,20 +245,20 @@ void TstRejilla::posiciones()
     // nothing lies below the last row or right of the last column.
     Par par(100000);
     Rejilla &g = par.rejilla;
-    QCOMPARE(g.rowCount(), 100000);
-    QCOMPARE(g.columnWidth(0), 245);
-    QCOMPARE(g.columnWidth(1), 111);
-    QCOMPARE(g.rowHeight(7), 20);
-    QCOMPARE(g.rowHeight(100000), 0);
+    QCOMPARE(g.cuentaFilas(), 100000);
+    QCOMPARE(g.anchoColumna(0), 245);
+    QCOMPARE(g.anchoColumna(1), 111);
+    QCOMPARE(g.altoFila(7), 20);
+    QCOMPARE(g.altoFila(100000), 0);
     QCOMPARE(g.visualRect(par.modelo.index(3, 1)), QRect(245, 60, 110, 19));
     QCOMPARE(g.indexAt(QPoint(250, 61)), par.modelo.index(3, 1));
     QCOMPARE(g.indexAt(QPoint(357, 61)), QModelIndex());
 
-    g.setCurrentCell(99999, 0);
+    g.ponerCeldaActual(99999, 0);
     const QRect ultima = g.visualRect(g.currentIndex());
     QCOMPARE(ultima.bottom() + 1, g.viewport()->height() - 1);
-    QCOMPARE(g.rowAt(ultima.bottom() + 1), 99999);
-    QCOMPARE(g.rowAt(ultima.bottom() + 2), -1);
+    QCOMPARE(g.filaEn(ultima.bottom() + 1), 99999);
+    QCOMPARE(g.filaEn(ultima.bottom() + 2), -1);
     QCOMPARE(g.indexAt(ultima.center()).row(), 99999);
     QCOMPARE(g.verticalScrollBar()->maximum(), 100000 - g.viewport()->height() / 20);
 }
@@ -269,7 +269,7 @@ void TstRejilla::accesible()
     Par par(12);
     Rejilla &g = par.rejilla;
     QVERIFY(QTest::qWaitForWindowExposed(&g));
-    g.setCurrentCell(2, 0);
+    g.ponerCeldaActual(2, 0);
     QAccessibleInterface *tabla = QAccessible::queryAccessibleInterface(&g);
     QVERIFY(tabla);
     QCOMPARE(tabla->role(), QAccessible::Table);
@@ -306,7 +306,7 @@ void TstRejilla::accesible()
     QCOMPARE(t->selectedRows(), QList<int>({2, 4}));
 
     QVERIFY(t->selectRow(7));
-    QCOMPARE(g.currentRow(), 7);
+    QCOMPARE(g.filaActual(), 7);
     QCOMPARE(t->selectedRows(), QList<int>{7});
     QCOMPARE(tabla->focusChild()->text(QAccessible::Name), QStringLiteral("f7"));
 

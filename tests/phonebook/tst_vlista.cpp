@@ -311,16 +311,16 @@ void TstVLista::abrir()
         const Rejilla *g = l->Direcciones;
         QCOMPARE(g->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Nombre"));
         QCOMPARE(g->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Compañia"));
-        QCOMPARE(g->columnWidth(0), 245);
-        QCOMPARE(g->columnWidth(1), 111);
-        QCOMPARE(g->rowHeight(0), 20);
+        QCOMPARE(g->anchoColumna(0), 245);
+        QCOMPARE(g->anchoColumna(1), 111);
+        QCOMPARE(g->altoFila(0), 20);
         // Inside its margins the grid holds its two columns and their lines, and no more.
         QCOMPARE(g->geometry().left(), 9);
         QCOMPARE(l->width() - 1 - g->geometry().right(), 10);
         QCOMPARE(g->viewport()->width(), 245 + 111 + 1);
         QCOMPARE(g->selectionBehavior(), QAbstractItemView::SelectRows);
         QCOMPARE(g->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-        QCOMPARE(g->currentRow(), 0);
+        QCOMPARE(g->filaActual(), 0);
 
         const QList<std::tuple<QToolButton *, QAction *, QString, QString>> comandos = {
             {l->DBoton1, l->Anadir1, "Añadir", "|Añadir entrada"},
@@ -501,7 +501,7 @@ void TstVLista::elegirElPrimeroDeIgualNombre()
     arrancar({"Pepe|111|MoviStar", "Ana|0|", "Pepe|222|Airtel"});
     // Picking the second Pepe's row gives the first Pepe's number and operator.
     conLista([&](TVLista *l) {
-        l->Direcciones->setCurrentCell(2, 0);
+        l->Direcciones->ponerCeldaActual(2, 0);
         QTest::keyClick(l->Direcciones, Qt::Key_Return);
     });
     QCOMPARE(w->findChild<LineEdit *>(QStringLiteral("Edit1"))->text(), QStringLiteral("111"));
@@ -511,7 +511,7 @@ void TstVLista::elegirElPrimeroDeIgualNombre()
     // Editar and Borrar on that row act on the second Pepe itself.
     QString enElDialogo;
     conLista([&](TVLista *l) {
-        l->Direcciones->setCurrentCell(2, 0);
+        l->Direcciones->ponerCeldaActual(2, 0);
         conDetalles(
             l, [&] { l->DBoton2->click(); },
             [&](TVDetalles *d) {
@@ -612,7 +612,7 @@ void TstVLista::anadir()
     QStringList tras;
     int filaTras = -1;
     conLista([&](TVLista *l) {
-        l->Direcciones->setCurrentCell(1, 0);
+        l->Direcciones->ponerCeldaActual(1, 0);
         conDetalles(
             l, [&] { menu ? l->Anadir1->trigger() : l->DBoton1->click(); },
             [&](TVDetalles *d) {
@@ -663,7 +663,7 @@ void TstVLista::editar()
     int modo = -1;
     QStringList tras;
     conLista([&](TVLista *l) {
-        l->Direcciones->setCurrentCell(2, 0);
+        l->Direcciones->ponerCeldaActual(2, 0);
         conDetalles(
             l, [&] { menu ? l->Editar1->trigger() : l->DBoton2->click(); },
             [&](TVDetalles *d) {
@@ -780,7 +780,7 @@ void TstVLista::borrar()
     bool disponible = true;
     conLista([&](TVLista *l) {
         auto borrar = [&] { menu ? l->Borrar1->trigger() : l->DBoton3->click(); };
-        l->Direcciones->setCurrentCell(1, 0);
+        l->Direcciones->ponerCeldaActual(1, 0);
         borrar();
         trasUno = filas(l->Direcciones);
         borrar();
@@ -962,7 +962,7 @@ void TstVLista::reinicioConservaLoHecho()
         anadir(l, "Ñoño", -1, "n@n.es");
         anadir(l, "Borja", 2, "611");
         // A changed name stays where it is.
-        l->Direcciones->setCurrentCell(0, 0);
+        l->Direcciones->ponerCeldaActual(0, 0);
         conDetalles(
             l, [&] { l->DBoton2->click(); },
             [&](TVDetalles *d) {
@@ -1107,7 +1107,7 @@ void TstVLista::muchasEntradas()
                         .arg(i % 2 ? "Airtel" : "MoviStar");
     arrancar(entradas);
     conLista([&](TVLista *l) {
-        QCOMPARE(l->Direcciones->rowCount(), 30000);
+        QCOMPARE(l->Direcciones->cuentaFilas(), 30000);
         QCOMPARE(l->Direcciones->model()->index(29999, 0).data().toString(),
                  QStringLiteral("N29999"));
         QTest::keyClick(l->Direcciones, Qt::Key_End);
