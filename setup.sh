@@ -27,7 +27,8 @@ packages="cmake make g++ qt6-base-dev libgl-dev libjpeg-dev fonts-liberation2
 if [ "$what" = test ]; then
     packages="$packages python3 python3-aiosmtpd openssl xvfb xauth xdotool openbox x11-utils
               dbus dbus-x11 at-spi2-core python3-pyatspi python3-dbusmock
-              imagemagick desktop-file-utils appstream libx11-dev libxtst-dev man-db"
+              imagemagick desktop-file-utils appstream libx11-dev libxtst-dev man-db
+              clang-format"
 fi
 # The package is built by dpkg-buildpackage (dpkg-dev) through debhelper; lintian checks it.
 if [ "$what" = package ]; then
