@@ -71,7 +71,7 @@ bool RutaServidorSms::necesitaUcs2(const QString &texto)
 QString RutaServidorSms::lineaDelServidor(const QByteArray &respuesta)
 {
     // One short line, as every text from outside is shown; more lines are marked as cut.
-    return shownLine(QString::fromUtf8(respuesta).trimmed());
+    return shownLine(QString::fromUtf8(respuesta).trimmed()).trimmed();
 }
 
 Entrega RutaServidorSms::fallo(const QString &texto)
