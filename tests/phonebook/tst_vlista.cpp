@@ -28,6 +28,37 @@
 
 using namespace pulsara;
 
+// The window's controls, by their object names.
+QLabel *Label2(const QObject *v)
+{
+    return test::control<QLabel>(v, "Label2");
+}
+
+QComboBox *combo(const QObject *v)
+{
+    return test::control<QComboBox>(v, "combo");
+}
+
+LineEdit *Edit1(const QObject *v)
+{
+    return test::control<LineEdit>(v, "Edit1");
+}
+
+LineEdit *Edit2(const QObject *v)
+{
+    return test::control<LineEdit>(v, "Edit2");
+}
+
+QPushButton *BitBtn1(const QObject *v)
+{
+    return test::control<QPushButton>(v, "BitBtn1");
+}
+
+QPushButton *BitBtn2(const QObject *v)
+{
+    return test::control<QPushButton>(v, "BitBtn2");
+}
+
 namespace
 {
 
@@ -243,9 +274,9 @@ void TstVLista::nombresAccesibles()
         conDetalles(
             lista, [&] { lista->DBoton1->click(); },
             [&](TVDetalles *d) {
-                d->combo->setCurrentIndex(1);
-                caja = QAccessible::queryAccessibleInterface(d->combo)->text(QAccessible::Name);
-                lineaCaja = QAccessible::queryAccessibleInterface(d->combo->lineEdit())
+                combo(d)->setCurrentIndex(1);
+                caja = QAccessible::queryAccessibleInterface(combo(d))->text(QAccessible::Name);
+                lineaCaja = QAccessible::queryAccessibleInterface(combo(d)->lineEdit())
                                 ->text(QAccessible::Name);
             });
     });
@@ -513,7 +544,7 @@ void TstVLista::elegirElPrimeroDeIgualNombre()
         conDetalles(
             l, [&] { l->DBoton2->click(); },
             [&](TVDetalles *d) {
-                enElDialogo = d->Edit2->text();
+                enElDialogo = Edit2(d)->text();
                 d->reject();
             });
         l->DBoton3->click();
@@ -615,16 +646,16 @@ void TstVLista::anadir()
             l, [&] { menu ? l->Anadir1->trigger() : l->DBoton1->click(); },
             [&](TVDetalles *d) {
                 titulo = d->windowTitle();
-                nombre = d->Edit1->text();
-                destino = d->Edit2->text();
-                compania = d->combo->currentText();
-                rotulo = d->Label2->text();
+                nombre = Edit1(d)->text();
+                destino = Edit2(d)->text();
+                compania = combo(d)->currentText();
+                rotulo = Label2(d)->text();
                 modo = m_p->principal.listaOculta()->Tag;
                 fijo = d->minimumSize() == QSize(354, 121) && d->maximumSize() == QSize(354, 121);
-                QTest::keyClicks(d->Edit1, QStringLiteral("Berta"));
-                d->combo->setCurrentIndex(d->combo->findText("MoviStar"));
-                QTest::keyClicks(d->Edit2, QStringLiteral("611222333"));
-                QTest::mouseClick(d->BitBtn1, Qt::LeftButton);
+                QTest::keyClicks(Edit1(d), QStringLiteral("Berta"));
+                combo(d)->setCurrentIndex(combo(d)->findText("MoviStar"));
+                QTest::keyClicks(Edit2(d), QStringLiteral("611222333"));
+                QTest::mouseClick(BitBtn1(d), Qt::LeftButton);
             });
         tras = filas(l->Direcciones);
         filaTras = l->filaActual();
@@ -666,14 +697,14 @@ void TstVLista::editar()
             l, [&] { menu ? l->Editar1->trigger() : l->DBoton2->click(); },
             [&](TVDetalles *d) {
                 titulo = d->windowTitle();
-                nombre = d->Edit1->text();
-                destino = d->Edit2->text();
-                compania = d->combo->currentText();
-                rotulo = d->Label2->text();
+                nombre = Edit1(d)->text();
+                destino = Edit2(d)->text();
+                compania = combo(d)->currentText();
+                rotulo = Label2(d)->text();
                 modo = m_p->principal.listaOculta()->Tag;
-                d->Edit1->setText(QStringLiteral("Abel"));
-                d->combo->setEditText(QStringLiteral("Sin Compañia"));
-                QTest::mouseClick(d->BitBtn1, Qt::LeftButton);
+                Edit1(d)->setText(QStringLiteral("Abel"));
+                combo(d)->setEditText(QStringLiteral("Sin Compañia"));
+                QTest::mouseClick(BitBtn1(d), Qt::LeftButton);
             });
         tras = filas(l->Direcciones);
     });
@@ -707,15 +738,15 @@ void TstVLista::cerrarSinGuardar()
         conDetalles(
             l, [&] { l->DBoton2->click(); },
             [&](TVDetalles *d) {
-                QTest::keyClicks(d->Edit1, QStringLiteral("cambiado"));
-                QTest::keyClicks(d->Edit2, QStringLiteral("99"));
+                QTest::keyClicks(Edit1(d), QStringLiteral("cambiado"));
+                QTest::keyClicks(Edit2(d), QStringLiteral("99"));
                 // Something else changed the list meanwhile: every way of closing refills
                 // the grids.
                 w->listin().borrar(2);
                 if (como == "Cancelar")
-                    QTest::mouseClick(d->BitBtn2, Qt::LeftButton);
+                    QTest::mouseClick(BitBtn2(d), Qt::LeftButton);
                 else if (como == "Escape")
-                    QTest::keyClick(d->Edit2, Qt::Key_Escape);
+                    QTest::keyClick(Edit2(d), Qt::Key_Escape);
                 else
                     d->close();
                 trasOculta = filas(m_p->principal.listaOculta()->Direcciones);
@@ -734,12 +765,12 @@ void TstVLista::aceptarConEnter()
         conDetalles(
             l, [&] { l->DBoton1->click(); },
             [&](TVDetalles *d) {
-                d->combo->lineEdit()->clear();
-                QTest::keyClicks(d->combo->lineEdit(), QStringLiteral("MOVISTAR"));
-                QTest::keyClicks(d->Edit1, QStringLiteral("Rosa"));
-                QTest::keyClicks(d->Edit2, QStringLiteral("600"));
+                combo(d)->lineEdit()->clear();
+                QTest::keyClicks(combo(d)->lineEdit(), QStringLiteral("MOVISTAR"));
+                QTest::keyClicks(Edit1(d), QStringLiteral("Rosa"));
+                QTest::keyClicks(Edit2(d), QStringLiteral("600"));
                 // The filter of the number field lets Enter reach the default button.
-                QTest::keyClick(d->Edit2, Qt::Key_Return);
+                QTest::keyClick(Edit2(d), Qt::Key_Return);
             });
     });
     QCOMPARE(contenido(w->listin()), QStringList({"Rosa|600|MOVISTAR"}));
@@ -752,10 +783,10 @@ void TstVLista::cortaA50()
         conDetalles(
             l, [&] { l->DBoton1->click(); },
             [&](TVDetalles *d) {
-                QTest::keyClicks(d->Edit1, QString(60, 'n'));
-                QTest::keyClicks(d->Edit2, QString(70, 'd'));
-                d->combo->setEditText(QString(55, 'c'));
-                QTest::mouseClick(d->BitBtn1, Qt::LeftButton);
+                QTest::keyClicks(Edit1(d), QString(60, 'n'));
+                QTest::keyClicks(Edit2(d), QString(70, 'd'));
+                combo(d)->setEditText(QString(55, 'c'));
+                QTest::mouseClick(BitBtn1(d), Qt::LeftButton);
             });
     });
     QCOMPARE(w->listin().cuenta(), 1);
@@ -816,12 +847,12 @@ void TstVLista::rotuloDelSegundoCampo()
         conDetalles(
             l, [&] { l->DBoton1->click(); },
             [&](TVDetalles *d) {
-                d->combo->lineEdit()->clear();
-                QTest::keyClicks(d->combo->lineEdit(), escrito);
-                visto = d->Label2->text();
-                pista = hints::storedHint(d->Edit2);
-                QTest::keyClicks(d->Edit1, QStringLiteral("Eva"));
-                QTest::mouseClick(d->BitBtn1, Qt::LeftButton);
+                combo(d)->lineEdit()->clear();
+                QTest::keyClicks(combo(d)->lineEdit(), escrito);
+                visto = Label2(d)->text();
+                pista = hints::storedHint(Edit2(d));
+                QTest::keyClicks(Edit1(d), QStringLiteral("Eva"));
+                QTest::mouseClick(BitBtn1(d), Qt::LeftButton);
             });
     });
     QCOMPARE(visto, rotulo);
@@ -867,18 +898,18 @@ void TstVLista::filtroDelSegundoCampo()
             l, [&] { l->DBoton1->click(); },
             [&](TVDetalles *d) {
                 if (item >= 0)
-                    d->combo->setCurrentIndex(item);
+                    combo(d)->setCurrentIndex(item);
                 if (pegado) {
                     QApplication::clipboard()->setText(tecleado);
-                    QTest::keyClick(d->Edit2, Qt::Key_V, Qt::ControlModifier);
+                    QTest::keyClick(Edit2(d), Qt::Key_V, Qt::ControlModifier);
                 }
                 for (const QChar c : pegado ? QString() : tecleado) {
                     if (c == QLatin1Char('\b'))
-                        QTest::keyClick(d->Edit2, Qt::Key_Backspace);
+                        QTest::keyClick(Edit2(d), Qt::Key_Backspace);
                     else
-                        QTest::keyClick(d->Edit2, c.toLatin1());
+                        QTest::keyClick(Edit2(d), c.toLatin1());
                 }
-                texto = d->Edit2->text();
+                texto = Edit2(d)->text();
                 d->reject();
             });
     });
@@ -894,22 +925,22 @@ void TstVLista::filtroNoCortaLoQueHay()
             l, [&] { l->DBoton2->click(); },
             [&](TVDetalles *d) {
                 // Twelve digits from the stored entry stay; a further digit is refused.
-                QTest::keyClick(d->Edit2, '4');
-                trasDigito = d->Edit2->text();
-                d->Edit2->end(false);
-                QTest::keyClick(d->Edit2, Qt::Key_Backspace);
-                trasBorrar = d->Edit2->text();
+                QTest::keyClick(Edit2(d), '4');
+                trasDigito = Edit2(d)->text();
+                Edit2(d)->end(false);
+                QTest::keyClick(Edit2(d), Qt::Key_Backspace);
+                trasBorrar = Edit2(d)->text();
                 d->reject();
             });
         // Text typed as an address stays when the operator changes to a phone operator.
         conDetalles(
             l, [&] { l->DBoton1->click(); },
             [&](TVDetalles *d) {
-                QTest::keyClicks(d->Edit2, QStringLiteral("eva@correo.es"));
-                d->combo->setCurrentIndex(1);
-                QTest::keyClick(d->Edit2, 'x');
-                QTest::keyClick(d->Edit2, '5');
-                trasCambio = d->Edit2->text();
+                QTest::keyClicks(Edit2(d), QStringLiteral("eva@correo.es"));
+                combo(d)->setCurrentIndex(1);
+                QTest::keyClick(Edit2(d), 'x');
+                QTest::keyClick(Edit2(d), '5');
+                trasCambio = Edit2(d)->text();
                 d->reject();
             });
     });
@@ -927,11 +958,11 @@ void TstVLista::resaltadoEnElDialogo()
             l, [&] { l->DBoton1->click(); },
             [&](TVDetalles *d) {
                 // The operator box has the focus first.
-                QTRY_COMPARE(QApplication::focusWidget(), d->combo);
-                alAbrir = d->combo->palette().color(QPalette::Base);
-                d->Edit1->setFocus(Qt::TabFocusReason);
-                enNombre = d->Edit1->palette().color(QPalette::Base);
-                comboAlSalir = d->combo->palette().color(QPalette::Base);
+                QTRY_COMPARE(QApplication::focusWidget(), combo(d));
+                alAbrir = combo(d)->palette().color(QPalette::Base);
+                Edit1(d)->setFocus(Qt::TabFocusReason);
+                enNombre = Edit1(d)->palette().color(QPalette::Base);
+                comboAlSalir = combo(d)->palette().color(QPalette::Base);
                 d->reject();
             });
     });
@@ -947,11 +978,11 @@ void TstVLista::reinicioConservaLoHecho()
         conDetalles(
             l, [&] { l->DBoton1->click(); },
             [&](TVDetalles *d) {
-                teclear(d->Edit1, nombre);
+                teclear(Edit1(d), nombre);
                 if (item >= 0)
-                    d->combo->setCurrentIndex(item);
-                QTest::keyClicks(d->Edit2, destino);
-                QTest::mouseClick(d->BitBtn1, Qt::LeftButton);
+                    combo(d)->setCurrentIndex(item);
+                QTest::keyClicks(Edit2(d), destino);
+                QTest::mouseClick(BitBtn1(d), Qt::LeftButton);
             });
     };
     conLista([&](TVLista *l) {
@@ -964,8 +995,8 @@ void TstVLista::reinicioConservaLoHecho()
         conDetalles(
             l, [&] { l->DBoton2->click(); },
             [&](TVDetalles *d) {
-                d->Edit1->setText("zz");
-                QTest::mouseClick(d->BitBtn1, Qt::LeftButton);
+                Edit1(d)->setText("zz");
+                QTest::mouseClick(BitBtn1(d), Qt::LeftButton);
             });
     });
     const QStringList hecho = contenido(w->listin());
@@ -1034,8 +1065,8 @@ void TstVLista::cierreFallidoConservaElFichero()
             conDetalles(
                 l, [&] { l->DBoton1->click(); },
                 [&](TVDetalles *d) {
-                    QTest::keyClicks(d->Edit1, n);
-                    QTest::mouseClick(d->BitBtn1, Qt::LeftButton);
+                    QTest::keyClicks(Edit1(d), n);
+                    QTest::mouseClick(BitBtn1(d), Qt::LeftButton);
                 });
     });
 
@@ -1072,8 +1103,8 @@ void TstVLista::cierreConListinIlegible()
         conDetalles(
             l, [&] { l->DBoton1->click(); },
             [&](TVDetalles *d) {
-                QTest::keyClicks(d->Edit1, "Berta");
-                QTest::mouseClick(d->BitBtn1, Qt::LeftButton);
+                QTest::keyClicks(Edit1(d), "Berta");
+                QTest::mouseClick(BitBtn1(d), Qt::LeftButton);
             });
         for (int i = 0; i < 3; ++i)
             l->DBoton3->click();
