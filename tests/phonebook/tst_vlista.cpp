@@ -29,6 +29,47 @@
 using namespace pulsara;
 
 // The window's controls, by their object names.
+Rejilla *Direcciones(const QObject *v)
+{
+    return test::control<Rejilla>(v, "Direcciones");
+}
+
+QToolButton *DBoton1(const QObject *v)
+{
+    return test::control<QToolButton>(v, "DBoton1");
+}
+
+QToolButton *DBoton2(const QObject *v)
+{
+    return test::control<QToolButton>(v, "DBoton2");
+}
+
+QToolButton *DBoton3(const QObject *v)
+{
+    return test::control<QToolButton>(v, "DBoton3");
+}
+
+QMenu *Menu(const QObject *v)
+{
+    return test::control<QMenu>(v, "Menu");
+}
+
+QAction *Anadir1(const QObject *v)
+{
+    return test::control<QAction>(v, "Anadir1");
+}
+
+QAction *Editar1(const QObject *v)
+{
+    return test::control<QAction>(v, "Editar1");
+}
+
+QAction *Borrar1(const QObject *v)
+{
+    return test::control<QAction>(v, "Borrar1");
+}
+
+// The window's controls, by their object names.
 QLabel *Label2(const QObject *v)
 {
     return test::control<QLabel>(v, "Label2");
@@ -270,9 +311,9 @@ void TstVLista::nombresAccesibles()
     QString rejilla, caja, lineaCaja;
     conLista([&](TVLista *lista) {
         rejilla =
-            QAccessible::queryAccessibleInterface(lista->Direcciones)->text(QAccessible::Name);
+            QAccessible::queryAccessibleInterface(Direcciones(lista))->text(QAccessible::Name);
         conDetalles(
-            lista, [&] { lista->DBoton1->click(); },
+            lista, [&] { DBoton1(lista)->click(); },
             [&](TVDetalles *d) {
                 combo(d)->setCurrentIndex(1);
                 caja = QAccessible::queryAccessibleInterface(combo(d))->text(QAccessible::Name);
@@ -337,7 +378,7 @@ void TstVLista::abrir()
         QVERIFY(l->windowFlags() & Qt::WindowCloseButtonHint);
         QCOMPARE(l->palette().color(QPalette::Window), colores::aQColor(w->color()));
 
-        const Rejilla *g = l->Direcciones;
+        const Rejilla *g = Direcciones(l);
         QCOMPARE(g->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Nombre"));
         QCOMPARE(g->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Compañia"));
         QCOMPARE(g->columnWidth(0), 245);
@@ -352,9 +393,9 @@ void TstVLista::abrir()
         QCOMPARE(g->currentRow(), 0);
 
         const QList<std::tuple<QToolButton *, QAction *, QString, QString>> comandos = {
-            {l->DBoton1, l->Anadir1, "Añadir", "|Añadir entrada"},
-            {l->DBoton2, l->Editar1, "Editar", "|Editar entrada"},
-            {l->DBoton3, l->Borrar1, "Borrar", "|Borrar entrada"}};
+            {DBoton1(l), Anadir1(l), "Añadir", "|Añadir entrada"},
+            {DBoton2(l), Editar1(l), "Editar", "|Editar entrada"},
+            {DBoton3(l), Borrar1(l), "Borrar", "|Borrar entrada"}};
         for (const auto &[boton, item, texto, pista] : comandos) {
             QCOMPARE(boton->text(), texto);
             QCOMPARE(item->text(), texto);
@@ -365,12 +406,12 @@ void TstVLista::abrir()
             QCOMPARE(boton->height(), 22);
             QVERIFY(boton->toolTip().isEmpty());
         }
-        QCOMPARE(l->DBoton1->width(), 129);
-        QCOMPARE(l->DBoton2->width(), 128);
-        QCOMPARE(l->DBoton3->width(), 120);
-        QCOMPARE(l->Menu->actions(), QList<QAction *>({l->Anadir1, l->Editar1, l->Borrar1}));
+        QCOMPARE(DBoton1(l)->width(), 129);
+        QCOMPARE(DBoton2(l)->width(), 128);
+        QCOMPARE(DBoton3(l)->width(), 120);
+        QCOMPARE(Menu(l)->actions(), QList<QAction *>({Anadir1(l), Editar1(l), Borrar1(l)}));
         // Every caption fits its button.
-        for (QToolButton *b : {l->DBoton1, l->DBoton2, l->DBoton3})
+        for (QToolButton *b : {DBoton1(l), DBoton2(l), DBoton3(l)})
             QVERIFY(b->sizeHint().width() <= b->width());
     });
 }
@@ -394,13 +435,13 @@ void TstVLista::rejilla()
     QFETCH(bool, disponibles);
     arrancar(entradas);
     conLista([&](TVLista *l) {
-        QCOMPARE(::filas(l->Direcciones), filas);
-        QVERIFY(l->DBoton1->isEnabled());
-        QVERIFY(l->Anadir1->isEnabled());
-        QCOMPARE(l->DBoton2->isEnabled(), disponibles);
-        QCOMPARE(l->DBoton3->isEnabled(), disponibles);
-        QCOMPARE(l->Editar1->isEnabled(), disponibles);
-        QCOMPARE(l->Borrar1->isEnabled(), disponibles);
+        QCOMPARE(::filas(Direcciones(l)), filas);
+        QVERIFY(DBoton1(l)->isEnabled());
+        QVERIFY(Anadir1(l)->isEnabled());
+        QCOMPARE(DBoton2(l)->isEnabled(), disponibles);
+        QCOMPARE(DBoton3(l)->isEnabled(), disponibles);
+        QCOMPARE(Editar1(l)->isEnabled(), disponibles);
+        QCOMPARE(Borrar1(l)->isEnabled(), disponibles);
     });
 }
 
@@ -421,9 +462,9 @@ void TstVLista::elegirConTecla()
     arrancar(kTres);
     bool abiertaTrasLaTecla = true;
     conLista([&](TVLista *l) {
-        QTest::keyClick(l->Direcciones, Qt::Key_Down);
-        QTest::keyClick(l->Direcciones, Qt::Key_Down);
-        QTest::keyClick(l->Direcciones, Qt::Key(tecla));
+        QTest::keyClick(Direcciones(l), Qt::Key_Down);
+        QTest::keyClick(Direcciones(l), Qt::Key_Down);
+        QTest::keyClick(Direcciones(l), Qt::Key(tecla));
         abiertaTrasLaTecla = l->isVisible();
     });
     QVERIFY(!abiertaTrasLaTecla);
@@ -459,8 +500,8 @@ void TstVLista::teclasQueSoloMueven()
     bool abierta = false;
     int actual = -1;
     conLista([&](TVLista *l) {
-        QTest::keyClick(l->Direcciones, Qt::Key_Down);
-        QTest::keyClick(l->Direcciones, Qt::Key(tecla));
+        QTest::keyClick(Direcciones(l), Qt::Key_Down);
+        QTest::keyClick(Direcciones(l), Qt::Key(tecla));
         abierta = l->isVisible();
         actual = l->filaActual();
     });
@@ -475,7 +516,7 @@ void TstVLista::elegirConDobleClic()
     arrancar(kTres);
     bool abierta = true;
     conLista([&](TVLista *l) {
-        Rejilla *g = l->Direcciones;
+        Rejilla *g = Direcciones(l);
         // A double-click: a click, then the second press.
         const QPoint celda = g->visualRect(g->model()->index(1, 1)).center();
         QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, celda);
@@ -508,7 +549,7 @@ void TstVLista::elegirConListaVacia()
     w->nombre_destinatario = QStringLiteral("antes");
     bool abierta = true;
     conLista([&](TVLista *l) {
-        Rejilla *g = l->Direcciones;
+        Rejilla *g = Direcciones(l);
         if (dobleClic)
             QTest::mouseDClick(g->viewport(), Qt::LeftButton, {},
                                g->visualRect(g->model()->index(0, 0)).center());
@@ -530,8 +571,8 @@ void TstVLista::elegirElPrimeroDeIgualNombre()
     arrancar({"Pepe|111|MoviStar", "Ana|0|", "Pepe|222|Airtel"});
     // Picking the second Pepe's row gives the first Pepe's number and operator.
     conLista([&](TVLista *l) {
-        l->Direcciones->setCurrentCell(2, 0);
-        QTest::keyClick(l->Direcciones, Qt::Key_Return);
+        Direcciones(l)->setCurrentCell(2, 0);
+        QTest::keyClick(Direcciones(l), Qt::Key_Return);
     });
     QCOMPARE(w->findChild<LineEdit *>(QStringLiteral("Edit1"))->text(), QStringLiteral("111"));
     QCOMPARE(w->findChild<QComboBox *>(QStringLiteral("Combo"))->currentText(),
@@ -540,14 +581,14 @@ void TstVLista::elegirElPrimeroDeIgualNombre()
     // Editar and Borrar on that row act on the second Pepe itself.
     QString enElDialogo;
     conLista([&](TVLista *l) {
-        l->Direcciones->setCurrentCell(2, 0);
+        Direcciones(l)->setCurrentCell(2, 0);
         conDetalles(
-            l, [&] { l->DBoton2->click(); },
+            l, [&] { DBoton2(l)->click(); },
             [&](TVDetalles *d) {
                 enElDialogo = Edit2(d)->text();
                 d->reject();
             });
-        l->DBoton3->click();
+        DBoton3(l)->click();
     });
     QCOMPARE(enElDialogo, QStringLiteral("222"));
     QCOMPARE(contenido(w->listin()), QStringList({"Pepe|111|MoviStar", "Ana|0|"}));
@@ -574,7 +615,7 @@ void TstVLista::elegirCompaniaCualquiera()
     QFETCH(QString, rotulo);
     QFETCH(bool, almacenar);
     arrancar({"Eva|699|" + compania});
-    conLista([&](TVLista *l) { QTest::keyClick(l->Direcciones, Qt::Key_Space); });
+    conLista([&](TVLista *l) { QTest::keyClick(Direcciones(l), Qt::Key_Space); });
     // The text goes into the operator box unchanged, and the compose panel follows it.
     QCOMPARE(w->findChild<QComboBox *>(QStringLiteral("Combo"))->currentText(), compania);
     QCOMPARE(w->findChild<QLabel *>(QStringLiteral("Label1"))->text(), rotulo);
@@ -601,7 +642,7 @@ void TstVLista::colorAlActivar()
         // takes it when it opens, the phone book when it is active again.
         w->setColor(nuevo);
         conDetalles(
-            l, [&] { l->DBoton1->click(); },
+            l, [&] { DBoton1(l)->click(); },
             [&](TVDetalles *d) {
                 enDialogo = d->palette().color(QPalette::Window);
                 d->reject();
@@ -618,7 +659,7 @@ void TstVLista::colorAlActivar()
 void TstVLista::rotacionNombraAlElegido()
 {
     arrancar(kTres);
-    conLista([&](TVLista *l) { QTest::keyClick(l->Direcciones, Qt::Key_Return); });
+    conLista([&](TVLista *l) { QTest::keyClick(Direcciones(l), Qt::Key_Return); });
     m_p->modulos.timerTag = 1;
     m_p->modulos.TimerTimer();
     QCOMPARE(w->panel(0), QStringLiteral("Mensaje para Ana"));
@@ -641,9 +682,9 @@ void TstVLista::anadir()
     QStringList tras;
     int filaTras = -1;
     conLista([&](TVLista *l) {
-        l->Direcciones->setCurrentCell(1, 0);
+        Direcciones(l)->setCurrentCell(1, 0);
         conDetalles(
-            l, [&] { menu ? l->Anadir1->trigger() : l->DBoton1->click(); },
+            l, [&] { menu ? Anadir1(l)->trigger() : DBoton1(l)->click(); },
             [&](TVDetalles *d) {
                 titulo = d->windowTitle();
                 nombre = Edit1(d)->text();
@@ -657,7 +698,7 @@ void TstVLista::anadir()
                 QTest::keyClicks(Edit2(d), QStringLiteral("611222333"));
                 QTest::mouseClick(BitBtn1(d), Qt::LeftButton);
             });
-        tras = filas(l->Direcciones);
+        tras = filas(Direcciones(l));
         filaTras = l->filaActual();
     });
     QCOMPARE(titulo, QStringLiteral("Introducir Datos"));
@@ -692,9 +733,9 @@ void TstVLista::editar()
     int modo = -1;
     QStringList tras;
     conLista([&](TVLista *l) {
-        l->Direcciones->setCurrentCell(2, 0);
+        Direcciones(l)->setCurrentCell(2, 0);
         conDetalles(
-            l, [&] { menu ? l->Editar1->trigger() : l->DBoton2->click(); },
+            l, [&] { menu ? Editar1(l)->trigger() : DBoton2(l)->click(); },
             [&](TVDetalles *d) {
                 titulo = d->windowTitle();
                 nombre = Edit1(d)->text();
@@ -706,7 +747,7 @@ void TstVLista::editar()
                 combo(d)->setEditText(QStringLiteral("Sin Compañia"));
                 QTest::mouseClick(BitBtn1(d), Qt::LeftButton);
             });
-        tras = filas(l->Direcciones);
+        tras = filas(Direcciones(l));
     });
     QCOMPARE(titulo, QStringLiteral("Modificar Datos"));
     QCOMPARE(nombre, QStringLiteral("Pepe"));
@@ -736,7 +777,7 @@ void TstVLista::cerrarSinGuardar()
     QStringList tras, trasOculta;
     conLista([&](TVLista *l) {
         conDetalles(
-            l, [&] { l->DBoton2->click(); },
+            l, [&] { DBoton2(l)->click(); },
             [&](TVDetalles *d) {
                 QTest::keyClicks(Edit1(d), QStringLiteral("cambiado"));
                 QTest::keyClicks(Edit2(d), QStringLiteral("99"));
@@ -749,9 +790,9 @@ void TstVLista::cerrarSinGuardar()
                     QTest::keyClick(Edit2(d), Qt::Key_Escape);
                 else
                     d->close();
-                trasOculta = filas(m_p->principal.listaOculta()->Direcciones);
+                trasOculta = filas(Direcciones(m_p->principal.listaOculta()));
             });
-        tras = filas(l->Direcciones);
+        tras = filas(Direcciones(l));
     });
     QCOMPARE(contenido(w->listin()), QStringList({kTres[0], kTres[2]}));
     QCOMPARE(tras, QStringList({"Ana|MoviStar", "Pepe|Airtel"}));
@@ -763,7 +804,7 @@ void TstVLista::aceptarConEnter()
     arrancar();
     conLista([&](TVLista *l) {
         conDetalles(
-            l, [&] { l->DBoton1->click(); },
+            l, [&] { DBoton1(l)->click(); },
             [&](TVDetalles *d) {
                 combo(d)->lineEdit()->clear();
                 QTest::keyClicks(combo(d)->lineEdit(), QStringLiteral("MOVISTAR"));
@@ -781,7 +822,7 @@ void TstVLista::cortaA50()
     arrancar();
     conLista([&](TVLista *l) {
         conDetalles(
-            l, [&] { l->DBoton1->click(); },
+            l, [&] { DBoton1(l)->click(); },
             [&](TVDetalles *d) {
                 QTest::keyClicks(Edit1(d), QString(60, 'n'));
                 QTest::keyClicks(Edit2(d), QString(70, 'd'));
@@ -808,14 +849,14 @@ void TstVLista::borrar()
     QStringList trasUno, trasDos;
     bool disponible = true;
     conLista([&](TVLista *l) {
-        auto borrar = [&] { menu ? l->Borrar1->trigger() : l->DBoton3->click(); };
-        l->Direcciones->setCurrentCell(1, 0);
+        auto borrar = [&] { menu ? Borrar1(l)->trigger() : DBoton3(l)->click(); };
+        Direcciones(l)->setCurrentCell(1, 0);
         borrar();
-        trasUno = filas(l->Direcciones);
+        trasUno = filas(Direcciones(l));
         borrar();
-        trasDos = filas(l->Direcciones);
-        disponible = l->DBoton3->isEnabled() || l->Borrar1->isEnabled() ||
-                     l->DBoton2->isEnabled() || l->Editar1->isEnabled();
+        trasDos = filas(Direcciones(l));
+        disponible = DBoton3(l)->isEnabled() || Borrar1(l)->isEnabled() ||
+                     DBoton2(l)->isEnabled() || Editar1(l)->isEnabled();
     });
     QCOMPARE(trasUno, QStringList({"Ana|"}));
     QCOMPARE(trasDos, QStringList({"|"}));
@@ -845,7 +886,7 @@ void TstVLista::rotuloDelSegundoCampo()
     QString visto, pista;
     conLista([&](TVLista *l) {
         conDetalles(
-            l, [&] { l->DBoton1->click(); },
+            l, [&] { DBoton1(l)->click(); },
             [&](TVDetalles *d) {
                 combo(d)->lineEdit()->clear();
                 QTest::keyClicks(combo(d)->lineEdit(), escrito);
@@ -895,7 +936,7 @@ void TstVLista::filtroDelSegundoCampo()
     QString texto;
     conLista([&](TVLista *l) {
         conDetalles(
-            l, [&] { l->DBoton1->click(); },
+            l, [&] { DBoton1(l)->click(); },
             [&](TVDetalles *d) {
                 if (item >= 0)
                     combo(d)->setCurrentIndex(item);
@@ -922,7 +963,7 @@ void TstVLista::filtroNoCortaLoQueHay()
     QString trasDigito, trasBorrar, trasCambio;
     conLista([&](TVLista *l) {
         conDetalles(
-            l, [&] { l->DBoton2->click(); },
+            l, [&] { DBoton2(l)->click(); },
             [&](TVDetalles *d) {
                 // Twelve digits from the stored entry stay; a further digit is refused.
                 QTest::keyClick(Edit2(d), '4');
@@ -934,7 +975,7 @@ void TstVLista::filtroNoCortaLoQueHay()
             });
         // Text typed as an address stays when the operator changes to a phone operator.
         conDetalles(
-            l, [&] { l->DBoton1->click(); },
+            l, [&] { DBoton1(l)->click(); },
             [&](TVDetalles *d) {
                 QTest::keyClicks(Edit2(d), QStringLiteral("eva@correo.es"));
                 combo(d)->setCurrentIndex(1);
@@ -955,7 +996,7 @@ void TstVLista::resaltadoEnElDialogo()
     QColor alAbrir, enNombre, comboAlSalir;
     conLista([&](TVLista *l) {
         conDetalles(
-            l, [&] { l->DBoton1->click(); },
+            l, [&] { DBoton1(l)->click(); },
             [&](TVDetalles *d) {
                 // The operator box has the focus first.
                 QTRY_COMPARE(QApplication::focusWidget(), combo(d));
@@ -976,7 +1017,7 @@ void TstVLista::reinicioConservaLoHecho()
     arrancar();
     auto anadir = [&](TVLista *l, const QString &nombre, int item, const QString &destino) {
         conDetalles(
-            l, [&] { l->DBoton1->click(); },
+            l, [&] { DBoton1(l)->click(); },
             [&](TVDetalles *d) {
                 teclear(Edit1(d), nombre);
                 if (item >= 0)
@@ -991,9 +1032,9 @@ void TstVLista::reinicioConservaLoHecho()
         anadir(l, "Ñoño", -1, "n@n.es");
         anadir(l, "Borja", 2, "611");
         // A changed name stays where it is.
-        l->Direcciones->setCurrentCell(0, 0);
+        Direcciones(l)->setCurrentCell(0, 0);
         conDetalles(
-            l, [&] { l->DBoton2->click(); },
+            l, [&] { DBoton2(l)->click(); },
             [&](TVDetalles *d) {
                 Edit1(d)->setText("zz");
                 QTest::mouseClick(BitBtn1(d), Qt::LeftButton);
@@ -1010,7 +1051,7 @@ void TstVLista::reinicioConservaLoHecho()
     arrancar();
     QCOMPARE(contenido(w->listin()), hecho);
     conLista([&](TVLista *l) {
-        QCOMPARE(filas(l->Direcciones),
+        QCOMPARE(filas(Direcciones(l)),
                  QStringList(
                      {"zz|Airtel", "Zoe|MoviStar", "ana|Sin Compañia", "Ñoño|Elige Compañia..."}));
     });
@@ -1021,7 +1062,7 @@ void TstVLista::borrarTodoYCerrar()
     arrancar(kTres);
     conLista([&](TVLista *l) {
         for (int i = 0; i < 3; ++i)
-            l->DBoton3->click();
+            DBoton3(l)->click();
     });
     QVERIFY(w->close());
     m_p.reset();
@@ -1063,7 +1104,7 @@ void TstVLista::cierreFallidoConservaElFichero()
     conLista([&](TVLista *l) {
         for (const char *n : {"Berta", "Carla", "Dora"})
             conDetalles(
-                l, [&] { l->DBoton1->click(); },
+                l, [&] { DBoton1(l)->click(); },
                 [&](TVDetalles *d) {
                     QTest::keyClicks(Edit1(d), n);
                     QTest::mouseClick(BitBtn1(d), Qt::LeftButton);
@@ -1101,13 +1142,13 @@ void TstVLista::cierreConListinIlegible()
     // Entries added and deleted in this run change nothing on disk.
     conLista([&](TVLista *l) {
         conDetalles(
-            l, [&] { l->DBoton1->click(); },
+            l, [&] { DBoton1(l)->click(); },
             [&](TVDetalles *d) {
                 QTest::keyClicks(Edit1(d), "Berta");
                 QTest::mouseClick(BitBtn1(d), Qt::LeftButton);
             });
         for (int i = 0; i < 3; ++i)
-            l->DBoton3->click();
+            DBoton3(l)->click();
     });
     QVERIFY(w->listin().vacio());
 
@@ -1136,12 +1177,12 @@ void TstVLista::muchasEntradas()
                         .arg(i % 2 ? "Airtel" : "MoviStar");
     arrancar(entradas);
     conLista([&](TVLista *l) {
-        QCOMPARE(l->Direcciones->rowCount(), 30000);
-        QCOMPARE(l->Direcciones->model()->index(29999, 0).data().toString(),
+        QCOMPARE(Direcciones(l)->rowCount(), 30000);
+        QCOMPARE(Direcciones(l)->model()->index(29999, 0).data().toString(),
                  QStringLiteral("N29999"));
-        QTest::keyClick(l->Direcciones, Qt::Key_End);
+        QTest::keyClick(Direcciones(l), Qt::Key_End);
         QCOMPARE(l->filaActual(), 30000);
-        QTest::keyClick(l->Direcciones, Qt::Key_Return);
+        QTest::keyClick(Direcciones(l), Qt::Key_Return);
     });
     QCOMPARE(w->findChild<LineEdit *>(QStringLiteral("Edit1"))->text(), QStringLiteral("629999"));
     QCOMPARE(w->findChild<QComboBox *>(QStringLiteral("Combo"))->currentText(),
@@ -1159,7 +1200,7 @@ void TstVLista::posicionesGuardadas()
     arrancar(kTres);
     conLista([&](TVLista *l) {
         conDetalles(
-            l, [&] { l->DBoton1->click(); }, [&](TVDetalles *d) { d->reject(); });
+            l, [&] { DBoton1(l)->click(); }, [&](TVDetalles *d) { d->reject(); });
     });
     QSettings ini(FormPlacement::fileName(), QSettings::IniFormat);
     const QStringList grupos = ini.childGroups();
