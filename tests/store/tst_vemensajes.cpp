@@ -546,6 +546,17 @@ void TstVEmensajes::nombresAccesibles()
         // The label keeps its live text as its name.
         QCOMPARE(QAccessible::queryAccessibleInterface(etiqueta(v))->text(QAccessible::Name),
                  QStringLiteral("Mensaje 1 de 3"));
+        // The recipient is text to read, not an edit box that refuses the keys; its text
+        // reads as it shows.
+        QAccessibleInterface *destinatario = QAccessible::queryAccessibleInterface(direccion(v));
+        QVERIFY(destinatario->state().readOnly);
+        QVERIFY(!destinatario->state().editable);
+        QVERIFY(!destinatario->editableTextInterface());
+        QCOMPARE(destinatario->text(QAccessible::Value), QStringLiteral("d1@example.org"));
+        QAccessibleTextInterface *texto = destinatario->textInterface();
+        QVERIFY(texto);
+        QCOMPARE(texto->characterCount(), 14);
+        QCOMPARE(texto->text(0, 2), QStringLiteral("d1"));
         const QString descripcion =
             QAccessible::queryAccessibleInterface(v)->text(QAccessible::Description);
         QVERIFY2(descripcion.contains(QLatin1String("Esc")) &&
