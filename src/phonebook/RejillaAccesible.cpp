@@ -18,6 +18,70 @@ namespace
 
 class RejillaAccesible;
 
+// A column's title, as a screen reader reads it beside the column's cells.
+class TituloAccesible : public QAccessibleInterface
+{
+public:
+    TituloAccesible(Rejilla *rejilla, int columna) : m_rejilla(rejilla), m_columna(columna) {}
+
+    bool isValid() const override { return m_rejilla && m_columna < m_rejilla->columnCount(); }
+    QObject *object() const override { return nullptr; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface *parent() const override
+    {
+        return QAccessible::queryAccessibleInterface(m_rejilla);
+    }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QString text(QAccessible::Text t) const override
+    {
+        if (!isValid() || t != QAccessible::Name)
+            return QString();
+        return m_rejilla->model()->headerData(m_columna, Qt::Horizontal).toString();
+    }
+    void setText(QAccessible::Text, const QString &) override {}
+    QRect rect() const override
+    {
+        if (!isValid())
+            return QRect();
+        const QHeaderView *titulos = m_rejilla->horizontalHeader();
+        const QRect lugar(titulos->sectionViewportPosition(m_columna), 0,
+                          titulos->sectionSize(m_columna), titulos->height());
+        return QRect(titulos->viewport()->mapToGlobal(lugar.topLeft()), lugar.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::ColumnHeader; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State estado;
+        estado.invisible = !isValid() || m_rejilla->horizontalHeader()->isHidden();
+        return estado;
+    }
+
+private:
+    QPointer<Rejilla> m_rejilla;
+    const int m_columna;
+};
+
+// The titles of every grid, made once per column and kept for the grid's life.
+QAccessibleInterface *titulo(Rejilla *rejilla, int columna)
+{
+    static QHash<QPair<const QObject *, int>, QAccessible::Id> titulos;
+    const auto clave = qMakePair(static_cast<const QObject *>(rejilla), columna);
+    if (const QAccessible::Id id = titulos.value(clave)) {
+        if (QAccessibleInterface *hecho = QAccessible::accessibleInterface(id))
+            return hecho;
+    }
+    auto *nuevo = new TituloAccesible(rejilla, columna);
+    const QAccessible::Id id = QAccessible::registerAccessibleInterface(nuevo);
+    titulos.insert(clave, id);
+    QObject::connect(rejilla, &QObject::destroyed, [clave, id] {
+        titulos.remove(clave);
+        QAccessible::deleteAccessibleInterface(id);
+    });
+    return nuevo;
+}
+
 // One cell of the grid, by its row and column.
 class CeldaAccesible : public QAccessibleInterface, public QAccessibleTableCellInterface
 {
@@ -90,7 +154,12 @@ public:
         return isValid() && m_rejilla->selectionModel() &&
                m_rejilla->selectionModel()->isSelected(indice());
     }
-    QList<QAccessibleInterface *> columnHeaderCells() const override { return {}; }
+    QList<QAccessibleInterface *> columnHeaderCells() const override
+    {
+        if (!isValid())
+            return {};
+        return {titulo(m_rejilla, m_columna)};
+    }
     QList<QAccessibleInterface *> rowHeaderCells() const override { return {}; }
     int columnIndex() const override { return m_columna; }
     int rowIndex() const override { return m_fila; }
