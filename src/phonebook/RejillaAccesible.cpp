@@ -18,13 +18,13 @@ namespace
 
 class RejillaAccesible;
 
-// A column's title, as a screen reader reads it beside the column's cells.
-class TituloAccesible : public QAccessibleInterface
+// A part of the grid that is no widget of its own (a cell, a column's title): the grid is its
+// parent, it has no children and takes no text.
+class ParteDeRejilla : public QAccessibleInterface
 {
 public:
-    TituloAccesible(Rejilla *rejilla, int columna) : m_rejilla(rejilla), m_columna(columna) {}
+    explicit ParteDeRejilla(Rejilla *rejilla) : m_rejilla(rejilla) {}
 
-    bool isValid() const override { return m_rejilla && m_columna < m_rejilla->columnCount(); }
     QObject *object() const override { return nullptr; }
     QAccessibleInterface *childAt(int, int) const override { return nullptr; }
     QAccessibleInterface *parent() const override
@@ -34,13 +34,25 @@ public:
     QAccessibleInterface *child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    void setText(QAccessible::Text, const QString &) override {}
+
+protected:
+    QPointer<Rejilla> m_rejilla;
+};
+
+// A column's title, as a screen reader reads it beside the column's cells.
+class TituloAccesible : public ParteDeRejilla
+{
+public:
+    TituloAccesible(Rejilla *rejilla, int columna) : ParteDeRejilla(rejilla), m_columna(columna) {}
+
+    bool isValid() const override { return m_rejilla && m_columna < m_rejilla->columnCount(); }
     QString text(QAccessible::Text t) const override
     {
         if (!isValid() || t != QAccessible::Name)
             return QString();
         return m_rejilla->model()->headerData(m_columna, Qt::Horizontal).toString();
     }
-    void setText(QAccessible::Text, const QString &) override {}
     QRect rect() const override
     {
         if (!isValid())
@@ -59,7 +71,6 @@ public:
     }
 
 private:
-    QPointer<Rejilla> m_rejilla;
     const int m_columna;
 };
 
@@ -83,11 +94,11 @@ QAccessibleInterface *titulo(Rejilla *rejilla, int columna)
 }
 
 // One cell of the grid, by its row and column.
-class CeldaAccesible : public QAccessibleInterface, public QAccessibleTableCellInterface
+class CeldaAccesible : public ParteDeRejilla, public QAccessibleTableCellInterface
 {
 public:
     CeldaAccesible(Rejilla *rejilla, int fila, int columna)
-        : m_rejilla(rejilla), m_fila(fila), m_columna(columna)
+        : ParteDeRejilla(rejilla), m_fila(fila), m_columna(columna)
     {
     }
 
@@ -95,15 +106,6 @@ public:
     {
         return m_rejilla && m_fila < m_rejilla->rowCount() && m_columna < m_rejilla->columnCount();
     }
-    QObject *object() const override { return nullptr; }
-    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface *parent() const override
-    {
-        return QAccessible::queryAccessibleInterface(m_rejilla);
-    }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
 
     QString text(QAccessible::Text t) const override
     {
@@ -111,7 +113,6 @@ public:
             return QString();
         return indice().data(Qt::DisplayRole).toString();
     }
-    void setText(QAccessible::Text, const QString &) override {}
 
     QRect rect() const override
     {
@@ -170,7 +171,6 @@ public:
 private:
     QModelIndex indice() const { return m_rejilla->cell(m_fila, m_columna); }
 
-    QPointer<Rejilla> m_rejilla;
     const int m_fila;
     const int m_columna;
 };
