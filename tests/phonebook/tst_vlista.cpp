@@ -1082,7 +1082,7 @@ void TstVLista::cierreFallido()
     QVERIFY(!w->close());
     QVERIFY(caja.seen);
     // The close asks whether to leave without the phone book; the answer (No) goes back.
-    QCOMPARE(caja.text, QStringLiteral("No se ha podido grabar el listín telefonico en "
+    QCOMPARE(caja.text, QStringLiteral("No se ha podido grabar el listín telefónico en "
                                        "\"nombres.txt\" (File access denied). ¿Quieres salir "
                                        "del programa sin grabarlo?"));
     QCOMPARE(caja.icon, QMessageBox::Warning);
@@ -1122,7 +1122,7 @@ void TstVLista::cierreFallidoConservaElFichero()
 
     QVERIFY(!cerrada);
     QVERIFY(caja.seen);
-    QCOMPARE(caja.text, QStringLiteral("No se ha podido grabar el listín telefonico en "
+    QCOMPARE(caja.text, QStringLiteral("No se ha podido grabar el listín telefónico en "
                                        "\"nombres.txt\" (Disk full). ¿Quieres salir del "
                                        "programa sin grabarlo?"));
     QCOMPARE(test::readFile(m_dir->filePath("nombres.txt")), antes);
@@ -1158,7 +1158,7 @@ void TstVLista::cierreConListinIlegible()
     QVERIFY(caja.seen);
     QCOMPARE(caja.text,
              QStringLiteral(
-                 "No se ha podido leer el listín telefonico al empezar, así que no se grabará."));
+                 "No se ha podido leer el listín telefónico al empezar, así que no se grabará."));
     QCOMPARE(caja.title, QStringLiteral("Información del Programa"));
     QCOMPARE(caja.icon, QMessageBox::Information);
     QCOMPARE(caja.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));

@@ -391,7 +391,7 @@ void TstConfiguracion::grabarEnCarpetaFalla()
     QVERIFY(!w->isVisible());
     QCOMPARE(cajas.seen.size(), 2);
     QCOMPARE(cajas.seen[1].text,
-             QStringLiteral("No se ha podido grabar la configuracion en \"sms.ini\" (File access "
+             QStringLiteral("No se ha podido grabar la configuración en \"sms.ini\" (File access "
                             "denied). ¿Quieres salir del programa sin grabarlo?"));
     QCOMPARE(cajas.seen[1].title, QStringLiteral("Información del programa"));
     QCOMPARE(cajas.seen[1].icon, QMessageBox::Warning);
