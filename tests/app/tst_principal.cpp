@@ -692,8 +692,8 @@ void TstPrincipal::cierreConFicheroQueNoSeGraba()
     QVERIFY2(cajas.seen[0].text.startsWith(
                  QStringLiteral("No se ha podido grabar %1 en \"%2\" (").arg(que, fichero)),
              qPrintable(cajas.seen[0].text));
-    QVERIFY(cajas.seen[0].text.endsWith(
-        QStringLiteral("¿Quieres salir del programa sin grabarlo?")));
+    QVERIFY(
+        cajas.seen[0].text.endsWith(QStringLiteral("¿Quieres salir del programa sin grabarlo?")));
     QCOMPARE(cajas.seen[0].defaultButton, QMessageBox::No);
     QCOMPARE(w->isVisible(), !salir);
     if (salir)

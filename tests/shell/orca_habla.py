@@ -24,8 +24,9 @@ from atspi_util import (ServidorCorreo, buscar, esperar, escribir_almacen, escri
 PRINCIPAL = "Pulsara V4.5"
 SALTAR = 77
 # How long a step may take. While Orca is busy, a key can wait for its answer over the
-# accessibility bus until Qt gives up asking (25 s) and delivers the key itself.
-ESPERA = 40
+# accessibility bus until Qt gives up asking (25 s) and delivers the key itself, and a
+# menu takes three keys.
+ESPERA = 90
 
 
 def preparar():
