@@ -389,9 +389,9 @@ bool TVPrincipal::grabarAlCerrar(const std::function<void()> &grabar, const QStr
 void TVPrincipal::FormCloseQuery(bool &canClose)
 {
     // A file that cannot be saved never keeps the user in: he is told, and chooses.
-    if (!grabarAlCerrar([this] { salvar_lista(); }, QStringLiteral("el listín telefonico"),
+    if (!grabarAlCerrar([this] { salvar_lista(); }, QStringLiteral("el listín telefónico"),
                         listin::kFichero) ||
-        !grabarAlCerrar([this] { escribir_sms(); }, QStringLiteral("la configuracion"),
+        !grabarAlCerrar([this] { escribir_sms(); }, QStringLiteral("la configuración"),
                         archivo_sms::kFichero)) {
         canClose = false;
         return;

@@ -35,7 +35,7 @@ void TVPrincipal::salvar_lista()
         boxes::show(
             this,
             QStringLiteral(
-                "No se ha podido leer el listín telefonico al empezar, así que no se grabará."),
+                "No se ha podido leer el listín telefónico al empezar, así que no se grabará."),
             kInformacionSinPunto, QMessageBox::Information);
         return;
     }

@@ -32,19 +32,6 @@ public:
     // What "Aceptar" wrote; what the file held before otherwise.
     const archivo_modem::Ajustes &ajustes() const { return m_ajustes; }
 
-    // Controls.
-    QLabel *Label1;
-    QLabel *Label2;
-    QLabel *Aviso;
-    QTableWidget *Modems;
-    QPushButton *Actualizar;
-    QCheckBox *Usar;
-    LineEdit *Prefijo;
-    QFrame *Bevel1;
-    QPushButton *BitBtn1;
-    QPushButton *BitBtn2;
-    FormPlacement *FormPlacement1;
-
     // Handlers.
     void ActualizarClick();
     void BitBtn1Click();
@@ -60,6 +47,19 @@ signals:
     void listaLeida();
 
 private:
+    // Controls; tests find them by their object names.
+    QLabel *Label1;
+    QLabel *Label2;
+    QLabel *Aviso;
+    QTableWidget *Modems;
+    QPushButton *Actualizar;
+    QCheckBox *Usar;
+    LineEdit *Prefijo;
+    QFrame *Bevel1;
+    QPushButton *BitBtn1;
+    QPushButton *BitBtn2;
+    FormPlacement *FormPlacement1;
+
     void crearControles();
     void mostrar(const QList<Modem> &modems);
 

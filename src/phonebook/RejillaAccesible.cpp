@@ -18,20 +18,13 @@ namespace
 
 class RejillaAccesible;
 
-// One cell of the grid, by its row and column.
-class CeldaAccesible : public QAccessibleInterface, public QAccessibleTableCellInterface
+// A part of the grid that is no widget of its own (a cell, a column's title): the grid is its
+// parent, it has no children and takes no text.
+class ParteDeRejilla : public QAccessibleInterface
 {
 public:
-    CeldaAccesible(Rejilla *rejilla, int fila, int columna)
-        : m_rejilla(rejilla), m_fila(fila), m_columna(columna)
-    {
-    }
+    explicit ParteDeRejilla(Rejilla *rejilla) : m_rejilla(rejilla) {}
 
-    bool isValid() const override
-    {
-        return m_rejilla && m_fila < m_rejilla->cuentaFilas() &&
-               m_columna < m_rejilla->cuentaColumnas();
-    }
     QObject *object() const override { return nullptr; }
     QAccessibleInterface *childAt(int, int) const override { return nullptr; }
     QAccessibleInterface *parent() const override
@@ -41,6 +34,78 @@ public:
     QAccessibleInterface *child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    void setText(QAccessible::Text, const QString &) override {}
+
+protected:
+    QPointer<Rejilla> m_rejilla;
+};
+
+// A column's title, as a screen reader reads it beside the column's cells.
+class TituloAccesible : public ParteDeRejilla
+{
+public:
+    TituloAccesible(Rejilla *rejilla, int columna) : ParteDeRejilla(rejilla), m_columna(columna) {}
+
+    bool isValid() const override { return m_rejilla && m_columna < m_rejilla->columnCount(); }
+    QString text(QAccessible::Text t) const override
+    {
+        if (!isValid() || t != QAccessible::Name)
+            return QString();
+        return m_rejilla->model()->headerData(m_columna, Qt::Horizontal).toString();
+    }
+    QRect rect() const override
+    {
+        if (!isValid())
+            return QRect();
+        const QHeaderView *titulos = m_rejilla->horizontalHeader();
+        const QRect lugar(titulos->sectionViewportPosition(m_columna), 0,
+                          titulos->sectionSize(m_columna), titulos->height());
+        return QRect(titulos->viewport()->mapToGlobal(lugar.topLeft()), lugar.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::ColumnHeader; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State estado;
+        estado.invisible = !isValid() || m_rejilla->horizontalHeader()->isHidden();
+        return estado;
+    }
+
+private:
+    const int m_columna;
+};
+
+// The titles of every grid, made once per column and kept for the grid's life.
+QAccessibleInterface *titulo(Rejilla *rejilla, int columna)
+{
+    static QHash<QPair<const QObject *, int>, QAccessible::Id> titulos;
+    const auto clave = qMakePair(static_cast<const QObject *>(rejilla), columna);
+    if (const QAccessible::Id id = titulos.value(clave)) {
+        if (QAccessibleInterface *hecho = QAccessible::accessibleInterface(id))
+            return hecho;
+    }
+    auto *nuevo = new TituloAccesible(rejilla, columna);
+    const QAccessible::Id id = QAccessible::registerAccessibleInterface(nuevo);
+    titulos.insert(clave, id);
+    QObject::connect(rejilla, &QObject::destroyed, [clave, id] {
+        titulos.remove(clave);
+        QAccessible::deleteAccessibleInterface(id);
+    });
+    return nuevo;
+}
+
+// One cell of the grid, by its row and column.
+class CeldaAccesible : public ParteDeRejilla, public QAccessibleTableCellInterface
+{
+public:
+    CeldaAccesible(Rejilla *rejilla, int fila, int columna)
+        : ParteDeRejilla(rejilla), m_fila(fila), m_columna(columna)
+    {
+    }
+
+    bool isValid() const override
+    {
+        return m_rejilla && m_fila < m_rejilla->rowCount() && m_columna < m_rejilla->columnCount();
+    }
 
     QString text(QAccessible::Text t) const override
     {
@@ -48,7 +113,6 @@ public:
             return QString();
         return indice().data(Qt::DisplayRole).toString();
     }
-    void setText(QAccessible::Text, const QString &) override {}
 
     QRect rect() const override
     {
@@ -91,7 +155,12 @@ public:
         return isValid() && m_rejilla->selectionModel() &&
                m_rejilla->selectionModel()->isSelected(indice());
     }
-    QList<QAccessibleInterface *> columnHeaderCells() const override { return {}; }
+    QList<QAccessibleInterface *> columnHeaderCells() const override
+    {
+        if (!isValid())
+            return {};
+        return {titulo(m_rejilla, m_columna)};
+    }
     QList<QAccessibleInterface *> rowHeaderCells() const override { return {}; }
     int columnIndex() const override { return m_columna; }
     int rowIndex() const override { return m_fila; }
@@ -102,7 +171,6 @@ public:
 private:
     QModelIndex indice() const { return m_rejilla->indiceCelda(m_fila, m_columna); }
 
-    QPointer<Rejilla> m_rejilla;
     const int m_fila;
     const int m_columna;
 };

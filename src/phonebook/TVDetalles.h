@@ -22,15 +22,6 @@ class TVDetalles : public QDialog
 public:
     explicit TVDetalles(PrincipalListin &principal, QWidget *parent = nullptr);
 
-    QLabel *Label1;
-    QLabel *Label2;
-    QComboBox *combo;
-    QLabel *Label3;
-    LineEdit *Edit1;
-    LineEdit *Edit2;
-    QPushButton *BitBtn1;
-    QPushButton *BitBtn2;
-
     void FormActivate();
     void comboChange();
     void Edit2KeyPress(QChar &key);
@@ -44,6 +35,16 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Controls; tests find them by their object names.
+    QLabel *Label1;
+    QLabel *Label2;
+    QComboBox *combo;
+    QLabel *Label3;
+    LineEdit *Edit1;
+    LineEdit *Edit2;
+    QPushButton *BitBtn1;
+    QPushButton *BitBtn2;
+
     void crearControles();
     void enlazar();
     // The operator rule: the second field is labelled for a phone number or an address.

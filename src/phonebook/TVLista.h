@@ -54,17 +54,6 @@ public:
 
     int Tag = 0;
 
-    QToolBar *Barra2;
-    Rejilla *Direcciones;
-    ModeloListin *Modelo;
-    QToolButton *DBoton1;
-    QToolButton *DBoton2;
-    QToolButton *DBoton3;
-    QMenu *Menu;
-    QAction *Anadir1;
-    QAction *Editar1;
-    QAction *Borrar1;
-
     // Refills the grid from the phone book and sets which commands are available.
     void actualizar();
     // Puts the current row's entry into the compose panel and closes the window.
@@ -85,6 +74,18 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Controls; tests find them by their object names.
+    QToolBar *Barra2;
+    Rejilla *Direcciones;
+    ModeloListin *Modelo;
+    QToolButton *DBoton1;
+    QToolButton *DBoton2;
+    QToolButton *DBoton3;
+    QMenu *Menu;
+    QAction *Anadir1;
+    QAction *Editar1;
+    QAction *Borrar1;
+
     void crearControles();
     // "Editar" and "Borrar" only with entries to act on.
     void ponerComandos();

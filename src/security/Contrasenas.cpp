@@ -75,9 +75,8 @@ bool bien(const std::optional<QKeychain::Error> &error)
 }
 
 // Reads the password of the account kept under the service; the error too when there is one.
-std::pair<std::optional<QKeychain::Error>, QString> leer(const QString &servicio,
-                                                         const QString &cuenta,
-                                                         const AvisoEspera &aviso)
+std::pair<std::optional<QKeychain::Error>, QString>
+leer(const QString &servicio, const QString &cuenta, const AvisoEspera &aviso)
 {
     auto *job = new QKeychain::ReadPasswordJob(servicio);
     job->setKey(cuenta);
@@ -153,6 +152,13 @@ DialogoContrasena::DialogoContrasena(QWidget *parent, const QString &login, cons
     Clave->setFocus();
 }
 
+QString DialogoContrasena::tomarClave()
+{
+    const QString clave = Clave->text();
+    Clave->clear();
+    return clave;
+}
+
 Contrasenas::Contrasenas(QObject *parent) : QObject(parent) {}
 
 QString Contrasenas::clave(const QString &servidor, const QString &login)
@@ -162,9 +168,7 @@ QString Contrasenas::clave(const QString &servidor, const QString &login)
 
 AvisoEspera Contrasenas::avisoEspera()
 {
-    return [this](bool esperando) {
-        emit estado(esperando ? kEsperandoLlavero : QString());
-    };
+    return [this](bool esperando) { emit estado(esperando ? kEsperandoLlavero : QString()); };
 }
 
 void Contrasenas::anotarRespuesta(const std::optional<QKeychain::Error> &error)
@@ -229,8 +233,7 @@ std::optional<QString> Contrasenas::obtener(QWidget *ventana, qint32 color, cons
     DialogoContrasena dialogo(ventana, login, servidor, color);
     if (dialogo.exec() != QDialog::Accepted)
         return std::nullopt;
-    const QString contrasena = dialogo.Clave->text();
-    dialogo.Clave->clear();
+    const QString contrasena = dialogo.tomarClave();
     m_memoria.insert(cuenta, contrasena);
     if (recordar && grabarLlavero(cuenta, contrasena))
         m_llaveroRechazado.remove(cuenta);

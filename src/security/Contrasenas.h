@@ -23,6 +23,11 @@ class DialogoContrasena : public QDialog
 public:
     DialogoContrasena(QWidget *parent, const QString &login, const QString &servidor, qint32 color);
 
+    // The password typed, taken out of the box: the box is left empty.
+    QString tomarClave();
+
+private:
+    // Controls; tests find them by their object names.
     QLabel *Label1;
     QLineEdit *Clave;
     QPushButton *BitBtn1;

@@ -32,22 +32,6 @@ public:
     TVSeguridad(QWidget &padre, QString ruta, qint32 color, const Estado &estado,
                 Contrasenas &contrasenas);
 
-    // Controls.
-    QLabel *Label1;
-    QLabel *Label2;
-    QLabel *Label3;
-    QLabel *Label4;
-    QComboBox *Seguridad;
-    LineEdit *Puerto;
-    QCheckBox *Autenticacion;
-    LineEdit *Login;
-    QLineEdit *Clave;
-    QCheckBox *Recordar;
-    QFrame *Bevel1;
-    QPushButton *BitBtn1;
-    QPushButton *BitBtn2;
-    FormPlacement *FormPlacement1;
-
     // Handlers.
     void FormActivate();
     void SeguridadChange();
@@ -64,6 +48,22 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
 
 private:
+    // Controls; tests find them by their object names.
+    QLabel *Label1;
+    QLabel *Label2;
+    QLabel *Label3;
+    QLabel *Label4;
+    QComboBox *Seguridad;
+    LineEdit *Puerto;
+    QCheckBox *Autenticacion;
+    LineEdit *Login;
+    QLineEdit *Clave;
+    QCheckBox *Recordar;
+    QFrame *Bevel1;
+    QPushButton *BitBtn1;
+    QPushButton *BitBtn2;
+    FormPlacement *FormPlacement1;
+
     void crearControles();
     void enlazar();
     void centrar();

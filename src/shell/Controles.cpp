@@ -181,6 +181,81 @@ QAccessibleInterface *fabricaNota(const QString &clase, QObject *objeto)
     return nullptr;
 }
 
+// A read-only box as a screen reader sees it: text it can read and select, never an edit.
+class CampoLecturaAccesible : public QAccessibleWidget, public QAccessibleTextInterface
+{
+public:
+    explicit CampoLecturaAccesible(QLineEdit *caja)
+        : QAccessibleWidget(caja, QAccessible::EditableText)
+    {
+    }
+
+    QLineEdit *caja() const { return static_cast<QLineEdit *>(widget()); }
+
+    void *interface_cast(QAccessible::InterfaceType tipo) override
+    {
+        if (tipo == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(tipo);
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return caja()->text();
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State estado = QAccessibleWidget::state();
+        estado.readOnly = true;
+        estado.editable = false;
+        estado.selectableText = true;
+        return estado;
+    }
+
+    void selection(int indice, int *inicio, int *fin) const override
+    {
+        *inicio = *fin = 0;
+        if (indice == 0 && caja()->hasSelectedText()) {
+            *inicio = caja()->selectionStart();
+            *fin = *inicio + int(caja()->selectedText().size());
+        }
+    }
+    int selectionCount() const override { return caja()->hasSelectedText() ? 1 : 0; }
+    void addSelection(int inicio, int fin) override { setSelection(0, inicio, fin); }
+    void removeSelection(int) override { caja()->deselect(); }
+    void setSelection(int, int inicio, int fin) override
+    {
+        caja()->setSelection(inicio, fin - inicio);
+    }
+    int cursorPosition() const override { return caja()->cursorPosition(); }
+    void setCursorPosition(int posicion) override { caja()->setCursorPosition(posicion); }
+    QString text(int inicio, int fin) const override
+    {
+        return caja()->text().mid(inicio, fin < 0 ? -1 : fin - inicio);
+    }
+    int characterCount() const override { return int(caja()->text().size()); }
+    QRect characterRect(int) const override { return QRect(); }
+    int offsetAtPoint(const QPoint &punto) const override
+    {
+        return caja()->cursorPositionAt(caja()->mapFromGlobal(punto));
+    }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int *inicio, int *fin) const override
+    {
+        *inicio = 0;
+        *fin = characterCount();
+        return QString();
+    }
+};
+
+QAccessibleInterface *fabricaCampoLectura(const QString &clase, QObject *objeto)
+{
+    if (clase == QLatin1String(CampoLectura::staticMetaObject.className()) && objeto)
+        return new CampoLecturaAccesible(static_cast<QLineEdit *>(objeto));
+    return nullptr;
+}
+
 QAccessibleInterface *fabricaPanel(const QString &clase, QObject *objeto)
 {
     if (clase == QLatin1String(Panel::staticMetaObject.className()) && objeto)
@@ -217,6 +292,16 @@ void Panel::escribir(const QString &texto)
         QAccessibleTextUpdateEvent cambio(this, 0, antes, texto);
         QAccessible::updateAccessibility(&cambio);
     }
+}
+
+CampoLectura::CampoLectura(QWidget *parent) : LineEdit(parent)
+{
+    static const bool instalada = [] {
+        QAccessible::installFactory(fabricaCampoLectura);
+        return true;
+    }();
+    Q_UNUSED(instalada);
+    setReadOnly(true);
 }
 
 CajaCompania::CajaCompania(QWidget *parent) : QComboBox(parent)

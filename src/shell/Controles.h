@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/TextEdits.h"
+
 #include <QComboBox>
 #include <QFrame>
 #include <QIcon>
@@ -17,11 +19,6 @@ class QToolButton;
 class QWidget;
 
 // The kinds of control that several windows build alike.
-namespace pulsara
-{
-class LineEdit;
-}
-
 namespace pulsara::controles
 {
 
@@ -58,6 +55,15 @@ public:
 // text is a notification of its own, kept a while after the next one, so a reader that
 // comes to it late still reads the text it was made with.
 void anunciar(QWidget *donde, const QString &texto);
+
+// A one-line box with a text to read, select and copy, never to change. Screen readers read
+// it as read-only text, not as an edit box.
+class CampoLectura : public LineEdit
+{
+    Q_OBJECT
+public:
+    explicit CampoLectura(QWidget *parent);
+};
 
 void negrita(QWidget *control);
 // A dialog's name and caption (none when empty), with only the close box in its title bar.

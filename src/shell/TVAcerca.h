@@ -83,7 +83,15 @@ public:
     // top-left corner of its place, from the given file.
     TVAcerca(QWidget &padre, qint32 color, const QString &imagen = kImagen);
 
-    // Controls, from the back to the front.
+    // Handlers.
+    void FormActivate();
+    void Label2Click();
+
+protected:
+    bool event(QEvent *e) override;
+
+private:
+    // Controls, from the back to the front; tests find them by their object names.
     QFrame *Bevel2;
     QFrame *Bevel1;
     QLabel *Image1;
@@ -93,14 +101,6 @@ public:
     QLabel *Label2;
     Etiqueta3D *Label3D2;
 
-    // Handlers.
-    void FormActivate();
-    void Label2Click();
-
-protected:
-    bool event(QEvent *e) override;
-
-private:
     void crearControles(const QString &imagen);
     static void ensanchar(QWidget *control, const QString &texto, int margen);
 

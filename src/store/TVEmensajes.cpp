@@ -111,10 +111,9 @@ void TVEmensajes::crearControles()
                       tecla.toString(QKeySequence::NativeText) + QLatin1Char(')'));
     }
 
-    direccion = new LineEdit(this);
+    direccion = new controles::CampoLectura(this);
     direccion->setObjectName(QStringLiteral("direccion"));
     direccion->setGeometry(8, 40, 161, 21);
-    direccion->setReadOnly(true);
     direccion->setAccessibleName(QStringLiteral("Destinatario"));
 
     auto flecha = [this](const char *nombre, const QString &glifo, const QString &pista, int x) {

@@ -32,18 +32,6 @@ public:
     explicit TVEmensajes(PrincipalAlmacen &principal, QWidget *parent = nullptr);
     ~TVEmensajes() override;
 
-    QToolBar *ToolBar1;
-    QToolButton *SpeedButton1;
-    QToolButton *SpeedButton2;
-    QToolButton *SpeedButton3;
-    LineEdit *direccion;
-    MemoEdit *Memo;
-    QLabel *etiqueta;
-    QPushButton *izq;
-    QPushButton *der;
-    QPushButton *aceptar;
-    FormPlacement *FormPlacement1;
-
     // The message shown, counted from 1; 0 once the last one was deleted.
     int posicion = 1;
     // The store was read: the window has something to show.
@@ -69,6 +57,19 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    // Controls; tests find them by their object names.
+    QToolBar *ToolBar1;
+    QToolButton *SpeedButton1;
+    QToolButton *SpeedButton2;
+    QToolButton *SpeedButton3;
+    LineEdit *direccion;
+    MemoEdit *Memo;
+    QLabel *etiqueta;
+    QPushButton *izq;
+    QPushButton *der;
+    QPushButton *aceptar;
+    FormPlacement *FormPlacement1;
+
     void crearControles();
     void enlazar();
     void FormCreate();

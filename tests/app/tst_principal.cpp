@@ -672,9 +672,9 @@ void TstPrincipal::cierreConFicheroQueNoSeGraba_data()
     for (const bool salir : {true, false}) {
         const char *como = salir ? "Yes leaves" : "No goes back";
         QTest::addRow("nombres.txt, %s", como)
-            << QStringLiteral("nombres.txt") << QStringLiteral("el listín telefonico") << salir;
+            << QStringLiteral("nombres.txt") << QStringLiteral("el listín telefónico") << salir;
         QTest::addRow("sms.ini, %s", como)
-            << QStringLiteral("sms.ini") << QStringLiteral("la configuracion") << salir;
+            << QStringLiteral("sms.ini") << QStringLiteral("la configuración") << salir;
     }
 }
 

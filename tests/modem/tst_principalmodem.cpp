@@ -23,6 +23,18 @@
 #include <memory>
 
 using namespace pulsara;
+
+// The window's controls, by their object names.
+QCheckBox *Usar(const QObject *v)
+{
+    return test::control<QCheckBox>(v, "Usar");
+}
+
+QPushButton *BitBtn1(const QObject *v)
+{
+    return test::control<QPushButton>(v, "BitBtn1");
+}
+
 using test::ModemManagerSimulado;
 
 namespace
@@ -245,8 +257,8 @@ void TstPrincipalModem::dialogoElige()
         if (!dialogo)
             return;
         visto = true;
-        dialogo->Usar->setChecked(true);
-        dialogo->BitBtn1->click();
+        Usar(dialogo)->setChecked(true);
+        BitBtn1(dialogo)->click();
     });
     w->findChild<QAction *>(QStringLiteral("Modem1"))->trigger();
     QVERIFY(visto);

@@ -18,6 +18,53 @@
 #include <memory>
 
 using namespace pulsara;
+
+// The window's controls, by their object names.
+QLabel *Label1(const QObject *v)
+{
+    return test::control<QLabel>(v, "Label1");
+}
+
+QLabel *Label2(const QObject *v)
+{
+    return test::control<QLabel>(v, "Label2");
+}
+
+QLabel *Aviso(const QObject *v)
+{
+    return test::control<QLabel>(v, "Aviso");
+}
+
+QTableWidget *Modems(const QObject *v)
+{
+    return test::control<QTableWidget>(v, "Modems");
+}
+
+QPushButton *Actualizar(const QObject *v)
+{
+    return test::control<QPushButton>(v, "Actualizar");
+}
+
+QCheckBox *Usar(const QObject *v)
+{
+    return test::control<QCheckBox>(v, "Usar");
+}
+
+LineEdit *Prefijo(const QObject *v)
+{
+    return test::control<LineEdit>(v, "Prefijo");
+}
+
+QPushButton *BitBtn1(const QObject *v)
+{
+    return test::control<QPushButton>(v, "BitBtn1");
+}
+
+QPushButton *BitBtn2(const QObject *v)
+{
+    return test::control<QPushButton>(v, "BitBtn2");
+}
+
 using test::ModemManagerSimulado;
 
 namespace
@@ -93,8 +140,8 @@ std::unique_ptr<TVModem> TstTVModem::abrir()
 
 void TstTVModem::listaDeModems()
 {
-    QJsonObject bloqueado = test::modem(QStringLiteral("Huawei"), QStringLiteral("E3372"),
-                                        QString(), 31, 2);
+    QJsonObject bloqueado =
+        test::modem(QStringLiteral("Huawei"), QStringLiteral("E3372"), QString(), 31, 2);
     bloqueado[QStringLiteral("id")] = QStringLiteral("huawei-1");
     ModemManagerSimulado mm({test::modem(QStringLiteral("Quectel"), QStringLiteral("EC25"),
                                          QStringLiteral("Movistar"), 80),
@@ -103,7 +150,7 @@ void TstTVModem::listaDeModems()
     test::writeFile(m_dir->filePath(archivo_modem::kFichero),
                     "[modem]\nusar=true\nmodem=huawei-1\nprefijo=+34\n");
     auto d = abrir();
-    QTableWidget *t = d->Modems;
+    QTableWidget *t = Modems(d.get());
     QCOMPARE(t->columnCount(), 5);
     QStringList titulos;
     for (int c = 0; c < t->columnCount(); ++c)
@@ -115,17 +162,17 @@ void TstTVModem::listaDeModems()
     QCOMPARE(fila(t, 0), QStringList({QStringLiteral("Quectel"), QStringLiteral("EC25"),
                                       QStringLiteral("Movistar"), QStringLiteral("80 %"),
                                       QStringLiteral("Listo")}));
-    QCOMPARE(fila(t, 1), QStringList({QStringLiteral("Huawei"), QStringLiteral("E3372"),
-                                      QString(), QStringLiteral("31 %"),
-                                      QStringLiteral("Bloqueado por PIN")}));
+    QCOMPARE(fila(t, 1),
+             QStringList({QStringLiteral("Huawei"), QStringLiteral("E3372"), QString(),
+                          QStringLiteral("31 %"), QStringLiteral("Bloqueado por PIN")}));
     // The modem of "modem.ini" is the one chosen.
     QCOMPARE(t->currentRow(), 1);
-    QVERIFY(d->Usar->isChecked());
-    QCOMPARE(d->Aviso->text(), QString());
+    QVERIFY(Usar(d.get())->isChecked());
+    QCOMPARE(Aviso(d.get())->text(), QString());
     // The program's look: its caption, its colour.
     QCOMPARE(d->windowTitle(), QStringLiteral("Módem"));
     QCOMPARE(d->palette().color(d->backgroundRole()), colores::aQColor(kColor));
-    QCOMPARE(d->Usar->text(),
+    QCOMPARE(Usar(d.get())->text(),
              QStringLiteral("Enviar los SMS por este módem en lugar de la pasarela del operador"));
     // Reading the list writes nothing.
     QCOMPARE(test::readFile(m_dir->filePath(archivo_modem::kFichero)),
@@ -135,16 +182,16 @@ void TstTVModem::listaDeModems()
 void TstTVModem::sinServicioLoDice()
 {
     auto d = abrir();
-    QCOMPARE(d->Aviso->text(), QStringLiteral("No se encuentra el servicio de módems "
-                                              "(ModemManager)"));
-    QCOMPARE(d->Modems->rowCount(), 0);
+    QCOMPARE(Aviso(d.get())->text(), QStringLiteral("No se encuentra el servicio de módems "
+                                                    "(ModemManager)"));
+    QCOMPARE(Modems(d.get())->rowCount(), 0);
     // The service comes up: "Actualizar" reads the list again.
     ModemManagerSimulado mm({test::modem(QStringLiteral("Sierra"), QStringLiteral("EM7455"),
                                          QStringLiteral("Orange"), 55)});
     QVERIFY(mm.listo());
-    d->Actualizar->click();
-    QCOMPARE(d->Modems->rowCount(), 1);
-    QCOMPARE(d->Aviso->text(), QString());
+    Actualizar(d.get())->click();
+    QCOMPARE(Modems(d.get())->rowCount(), 1);
+    QCOMPARE(Aviso(d.get())->text(), QString());
 }
 
 void TstTVModem::aceptarGraba_data()
@@ -176,11 +223,11 @@ void TstTVModem::aceptarGraba()
     ModemManagerSimulado mm({uno, dos});
     QVERIFY(mm.listo());
     auto d = abrir();
-    QCOMPARE(d->Prefijo->text(), QStringLiteral("+34")); // the default
-    d->Modems->selectRow(fila);
-    d->Usar->setChecked(usar);
-    d->Prefijo->setText(prefijo);
-    d->BitBtn1->click();
+    QCOMPARE(Prefijo(d.get())->text(), QStringLiteral("+34")); // the default
+    Modems(d.get())->selectRow(fila);
+    Usar(d.get())->setChecked(usar);
+    Prefijo(d.get())->setText(prefijo);
+    BitBtn1(d.get())->click();
     QCOMPARE(d->result(), int(QDialog::Accepted));
     QCOMPARE(test::readFile(m_dir->filePath(archivo_modem::kFichero)), fichero);
     QCOMPARE(d->ajustes().usar, usar);
@@ -200,11 +247,11 @@ void TstTVModem::cancelarNoGraba()
     ModemManagerSimulado mm({test::modem(QStringLiteral("A"), QStringLiteral("1"), QString(), 1)});
     QVERIFY(mm.listo());
     auto d = abrir();
-    d->Usar->setChecked(true);
+    Usar(d.get())->setChecked(true);
     if (esc)
-        QTest::keyClick(d->Prefijo, Qt::Key_Escape);
+        QTest::keyClick(Prefijo(d.get()), Qt::Key_Escape);
     else
-        d->BitBtn2->click();
+        BitBtn2(d.get())->click();
     QCOMPARE(d->result(), int(QDialog::Rejected));
     QVERIFY(!d->isVisible());
     // Opening the dialog and leaving it writes nothing at all.
@@ -214,10 +261,10 @@ void TstTVModem::cancelarNoGraba()
 void TstTVModem::prefijoNoValido()
 {
     auto d = abrir();
-    d->Prefijo->setText(QStringLiteral("+"));
+    Prefijo(d.get())->setText(QStringLiteral("+"));
     test::BoxSeen visto;
     test::answerNextBox(d.get(), visto);
-    d->BitBtn1->click();
+    BitBtn1(d.get())->click();
     QVERIFY(visto.seen);
     QCOMPARE(visto.text, QStringLiteral("El prefijo debe ser + y de 1 a 4 cifras, o nada"));
     QVERIFY(d->isVisible());
@@ -228,8 +275,8 @@ void TstTVModem::ficheroDanadoSeMuestraYSeCorrige()
 {
     test::writeFile(m_dir->filePath(archivo_modem::kFichero), "[modem]\nusar=quizá\n");
     auto d = abrir();
-    QVERIFY(!d->Usar->isChecked());
-    d->BitBtn1->click();
+    QVERIFY(!Usar(d.get())->isChecked());
+    BitBtn1(d.get())->click();
     QCOMPARE(test::readFile(m_dir->filePath(archivo_modem::kFichero)),
              QByteArray("[modem]\nusar=false\nmodem=\nprefijo=+34\n"));
     QCOMPARE(archivo_modem::leer(m_dir->filePath(archivo_modem::kFichero)).error, QString());
@@ -241,9 +288,9 @@ void TstTVModem::teclado()
     d->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(d.get()));
     // Tab reaches every control, in order.
-    const QList<QWidget *> orden{d->Modems, d->Actualizar, d->Usar, d->Prefijo, d->BitBtn1,
-                                 d->BitBtn2};
-    d->Modems->setFocus();
+    const QList<QWidget *> orden{Modems(d.get()),  Actualizar(d.get()), Usar(d.get()),
+                                 Prefijo(d.get()), BitBtn1(d.get()),    BitBtn2(d.get())};
+    Modems(d.get())->setFocus();
     QStringList visitados;
     for (int i = 0; i < orden.size(); ++i) {
         QWidget *foco = QApplication::focusWidget();
@@ -263,8 +310,8 @@ void TstTVModem::teclado()
         QVERIFY2(!nombre.isEmpty(), qPrintable(w->objectName()));
     }
     // Labels lead to their controls.
-    QCOMPARE(d->Label1->buddy(), d->Modems);
-    QCOMPARE(d->Label2->buddy(), d->Prefijo);
+    QCOMPARE(Label1(d.get())->buddy(), Modems(d.get()));
+    QCOMPARE(Label2(d.get())->buddy(), Prefijo(d.get()));
 }
 
 QTEST_MAIN(TstTVModem)

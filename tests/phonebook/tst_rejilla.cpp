@@ -295,6 +295,17 @@ void TstRejilla::accesible()
     QCOMPARE(tabla->childAt(donde.center().x(), donde.center().y()), celda);
     QVERIFY(!celda->state().invisible);
     QVERIFY(t->cellAt(11, 0)->state().invisible);
+    // Each cell has its column's title as its column header, the same object for every cell
+    // of the column.
+    const QList<QAccessibleInterface *> titulos = celda->tableCellInterface()->columnHeaderCells();
+    QCOMPARE(titulos.size(), 1);
+    QCOMPARE(titulos[0]->role(), QAccessible::ColumnHeader);
+    QCOMPARE(titulos[0]->text(QAccessible::Name), QStringLiteral("Compañia"));
+    QCOMPARE(t->cellAt(0, 1)->tableCellInterface()->columnHeaderCells(), titulos);
+    QCOMPARE(t->cellAt(0, 0)->tableCellInterface()->columnHeaderCells().value(0)->text(
+                 QAccessible::Name),
+             t->columnDescription(0));
+    QVERIFY(!titulos[0]->state().invisible);
 
     // A range of rows, selected with the keyboard: each row once, every cell of them.
     QTest::keyClick(&g, Qt::Key_Down, Qt::ShiftModifier);

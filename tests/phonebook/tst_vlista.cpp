@@ -28,6 +28,78 @@
 
 using namespace pulsara;
 
+// The window's controls, by their object names.
+Rejilla *Direcciones(const QObject *v)
+{
+    return test::control<Rejilla>(v, "Direcciones");
+}
+
+QToolButton *DBoton1(const QObject *v)
+{
+    return test::control<QToolButton>(v, "DBoton1");
+}
+
+QToolButton *DBoton2(const QObject *v)
+{
+    return test::control<QToolButton>(v, "DBoton2");
+}
+
+QToolButton *DBoton3(const QObject *v)
+{
+    return test::control<QToolButton>(v, "DBoton3");
+}
+
+QMenu *Menu(const QObject *v)
+{
+    return test::control<QMenu>(v, "Menu");
+}
+
+QAction *Anadir1(const QObject *v)
+{
+    return test::control<QAction>(v, "Anadir1");
+}
+
+QAction *Editar1(const QObject *v)
+{
+    return test::control<QAction>(v, "Editar1");
+}
+
+QAction *Borrar1(const QObject *v)
+{
+    return test::control<QAction>(v, "Borrar1");
+}
+
+// The window's controls, by their object names.
+QLabel *Label2(const QObject *v)
+{
+    return test::control<QLabel>(v, "Label2");
+}
+
+QComboBox *combo(const QObject *v)
+{
+    return test::control<QComboBox>(v, "combo");
+}
+
+LineEdit *Edit1(const QObject *v)
+{
+    return test::control<LineEdit>(v, "Edit1");
+}
+
+LineEdit *Edit2(const QObject *v)
+{
+    return test::control<LineEdit>(v, "Edit2");
+}
+
+QPushButton *BitBtn1(const QObject *v)
+{
+    return test::control<QPushButton>(v, "BitBtn1");
+}
+
+QPushButton *BitBtn2(const QObject *v)
+{
+    return test::control<QPushButton>(v, "BitBtn2");
+}
+
 namespace
 {
 
@@ -241,13 +313,13 @@ void TstVLista::nombresAccesibles()
     QString rejilla, caja, lineaCaja;
     conLista([&](TVLista *lista) {
         rejilla =
-            QAccessible::queryAccessibleInterface(lista->Direcciones)->text(QAccessible::Name);
+            QAccessible::queryAccessibleInterface(Direcciones(lista))->text(QAccessible::Name);
         conDetalles(
-            lista, [&] { lista->DBoton1->click(); },
+            lista, [&] { DBoton1(lista)->click(); },
             [&](TVDetalles *d) {
-                d->combo->setCurrentIndex(1);
-                caja = QAccessible::queryAccessibleInterface(d->combo)->text(QAccessible::Name);
-                lineaCaja = QAccessible::queryAccessibleInterface(d->combo->lineEdit())
+                combo(d)->setCurrentIndex(1);
+                caja = QAccessible::queryAccessibleInterface(combo(d))->text(QAccessible::Name);
+                lineaCaja = QAccessible::queryAccessibleInterface(combo(d)->lineEdit())
                                 ->text(QAccessible::Name);
             });
     });
@@ -308,7 +380,7 @@ void TstVLista::abrir()
         QVERIFY(l->windowFlags() & Qt::WindowCloseButtonHint);
         QCOMPARE(l->palette().color(QPalette::Window), colores::aQColor(w->color()));
 
-        const Rejilla *g = l->Direcciones;
+        const Rejilla *g = Direcciones(l);
         QCOMPARE(g->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Nombre"));
         QCOMPARE(g->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Compañia"));
         QCOMPARE(g->anchoColumna(0), 245);
@@ -323,9 +395,9 @@ void TstVLista::abrir()
         QCOMPARE(g->filaActual(), 0);
 
         const QList<std::tuple<QToolButton *, QAction *, QString, QString>> comandos = {
-            {l->DBoton1, l->Anadir1, "Añadir", "|Añadir entrada"},
-            {l->DBoton2, l->Editar1, "Editar", "|Editar entrada"},
-            {l->DBoton3, l->Borrar1, "Borrar", "|Borrar entrada"}};
+            {DBoton1(l), Anadir1(l), "Añadir", "|Añadir entrada"},
+            {DBoton2(l), Editar1(l), "Editar", "|Editar entrada"},
+            {DBoton3(l), Borrar1(l), "Borrar", "|Borrar entrada"}};
         for (const auto &[boton, item, texto, pista] : comandos) {
             QCOMPARE(boton->text(), texto);
             QCOMPARE(item->text(), texto);
@@ -336,12 +408,12 @@ void TstVLista::abrir()
             QCOMPARE(boton->height(), 22);
             QVERIFY(boton->toolTip().isEmpty());
         }
-        QCOMPARE(l->DBoton1->width(), 129);
-        QCOMPARE(l->DBoton2->width(), 128);
-        QCOMPARE(l->DBoton3->width(), 120);
-        QCOMPARE(l->Menu->actions(), QList<QAction *>({l->Anadir1, l->Editar1, l->Borrar1}));
+        QCOMPARE(DBoton1(l)->width(), 129);
+        QCOMPARE(DBoton2(l)->width(), 128);
+        QCOMPARE(DBoton3(l)->width(), 120);
+        QCOMPARE(Menu(l)->actions(), QList<QAction *>({Anadir1(l), Editar1(l), Borrar1(l)}));
         // Every caption fits its button.
-        for (QToolButton *b : {l->DBoton1, l->DBoton2, l->DBoton3})
+        for (QToolButton *b : {DBoton1(l), DBoton2(l), DBoton3(l)})
             QVERIFY(b->sizeHint().width() <= b->width());
     });
 }
@@ -365,13 +437,13 @@ void TstVLista::rejilla()
     QFETCH(bool, disponibles);
     arrancar(entradas);
     conLista([&](TVLista *l) {
-        QCOMPARE(::filas(l->Direcciones), filas);
-        QVERIFY(l->DBoton1->isEnabled());
-        QVERIFY(l->Anadir1->isEnabled());
-        QCOMPARE(l->DBoton2->isEnabled(), disponibles);
-        QCOMPARE(l->DBoton3->isEnabled(), disponibles);
-        QCOMPARE(l->Editar1->isEnabled(), disponibles);
-        QCOMPARE(l->Borrar1->isEnabled(), disponibles);
+        QCOMPARE(::filas(Direcciones(l)), filas);
+        QVERIFY(DBoton1(l)->isEnabled());
+        QVERIFY(Anadir1(l)->isEnabled());
+        QCOMPARE(DBoton2(l)->isEnabled(), disponibles);
+        QCOMPARE(DBoton3(l)->isEnabled(), disponibles);
+        QCOMPARE(Editar1(l)->isEnabled(), disponibles);
+        QCOMPARE(Borrar1(l)->isEnabled(), disponibles);
     });
 }
 
@@ -392,9 +464,9 @@ void TstVLista::elegirConTecla()
     arrancar(kTres);
     bool abiertaTrasLaTecla = true;
     conLista([&](TVLista *l) {
-        QTest::keyClick(l->Direcciones, Qt::Key_Down);
-        QTest::keyClick(l->Direcciones, Qt::Key_Down);
-        QTest::keyClick(l->Direcciones, Qt::Key(tecla));
+        QTest::keyClick(Direcciones(l), Qt::Key_Down);
+        QTest::keyClick(Direcciones(l), Qt::Key_Down);
+        QTest::keyClick(Direcciones(l), Qt::Key(tecla));
         abiertaTrasLaTecla = l->isVisible();
     });
     QVERIFY(!abiertaTrasLaTecla);
@@ -430,8 +502,8 @@ void TstVLista::teclasQueSoloMueven()
     bool abierta = false;
     int actual = -1;
     conLista([&](TVLista *l) {
-        QTest::keyClick(l->Direcciones, Qt::Key_Down);
-        QTest::keyClick(l->Direcciones, Qt::Key(tecla));
+        QTest::keyClick(Direcciones(l), Qt::Key_Down);
+        QTest::keyClick(Direcciones(l), Qt::Key(tecla));
         abierta = l->isVisible();
         actual = l->filaActual();
     });
@@ -446,7 +518,7 @@ void TstVLista::elegirConDobleClic()
     arrancar(kTres);
     bool abierta = true;
     conLista([&](TVLista *l) {
-        Rejilla *g = l->Direcciones;
+        Rejilla *g = Direcciones(l);
         // A double-click: a click, then the second press.
         const QPoint celda = g->visualRect(g->model()->index(1, 1)).center();
         QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, celda);
@@ -479,7 +551,7 @@ void TstVLista::elegirConListaVacia()
     w->nombre_destinatario = QStringLiteral("antes");
     bool abierta = true;
     conLista([&](TVLista *l) {
-        Rejilla *g = l->Direcciones;
+        Rejilla *g = Direcciones(l);
         if (dobleClic)
             QTest::mouseDClick(g->viewport(), Qt::LeftButton, {},
                                g->visualRect(g->model()->index(0, 0)).center());
@@ -501,8 +573,8 @@ void TstVLista::elegirElPrimeroDeIgualNombre()
     arrancar({"Pepe|111|MoviStar", "Ana|0|", "Pepe|222|Airtel"});
     // Picking the second Pepe's row gives the first Pepe's number and operator.
     conLista([&](TVLista *l) {
-        l->Direcciones->ponerCeldaActual(2, 0);
-        QTest::keyClick(l->Direcciones, Qt::Key_Return);
+        Direcciones(l)->ponerCeldaActual(2, 0);
+        QTest::keyClick(Direcciones(l), Qt::Key_Return);
     });
     QCOMPARE(w->findChild<LineEdit *>(QStringLiteral("Edit1"))->text(), QStringLiteral("111"));
     QCOMPARE(w->findChild<QComboBox *>(QStringLiteral("Combo"))->currentText(),
@@ -511,14 +583,14 @@ void TstVLista::elegirElPrimeroDeIgualNombre()
     // Editar and Borrar on that row act on the second Pepe itself.
     QString enElDialogo;
     conLista([&](TVLista *l) {
-        l->Direcciones->ponerCeldaActual(2, 0);
+        Direcciones(l)->ponerCeldaActual(2, 0);
         conDetalles(
-            l, [&] { l->DBoton2->click(); },
+            l, [&] { DBoton2(l)->click(); },
             [&](TVDetalles *d) {
-                enElDialogo = d->Edit2->text();
+                enElDialogo = Edit2(d)->text();
                 d->reject();
             });
-        l->DBoton3->click();
+        DBoton3(l)->click();
     });
     QCOMPARE(enElDialogo, QStringLiteral("222"));
     QCOMPARE(contenido(w->listin()), QStringList({"Pepe|111|MoviStar", "Ana|0|"}));
@@ -545,7 +617,7 @@ void TstVLista::elegirCompaniaCualquiera()
     QFETCH(QString, rotulo);
     QFETCH(bool, almacenar);
     arrancar({"Eva|699|" + compania});
-    conLista([&](TVLista *l) { QTest::keyClick(l->Direcciones, Qt::Key_Space); });
+    conLista([&](TVLista *l) { QTest::keyClick(Direcciones(l), Qt::Key_Space); });
     // The text goes into the operator box unchanged, and the compose panel follows it.
     QCOMPARE(w->findChild<QComboBox *>(QStringLiteral("Combo"))->currentText(), compania);
     QCOMPARE(w->findChild<QLabel *>(QStringLiteral("Label1"))->text(), rotulo);
@@ -572,7 +644,7 @@ void TstVLista::colorAlActivar()
         // takes it when it opens, the phone book when it is active again.
         w->setColor(nuevo);
         conDetalles(
-            l, [&] { l->DBoton1->click(); },
+            l, [&] { DBoton1(l)->click(); },
             [&](TVDetalles *d) {
                 enDialogo = d->palette().color(QPalette::Window);
                 d->reject();
@@ -589,7 +661,7 @@ void TstVLista::colorAlActivar()
 void TstVLista::rotacionNombraAlElegido()
 {
     arrancar(kTres);
-    conLista([&](TVLista *l) { QTest::keyClick(l->Direcciones, Qt::Key_Return); });
+    conLista([&](TVLista *l) { QTest::keyClick(Direcciones(l), Qt::Key_Return); });
     m_p->modulos.timerTag = 1;
     m_p->modulos.TimerTimer();
     QCOMPARE(w->panel(0), QStringLiteral("Mensaje para Ana"));
@@ -612,23 +684,23 @@ void TstVLista::anadir()
     QStringList tras;
     int filaTras = -1;
     conLista([&](TVLista *l) {
-        l->Direcciones->ponerCeldaActual(1, 0);
+        Direcciones(l)->ponerCeldaActual(1, 0);
         conDetalles(
-            l, [&] { menu ? l->Anadir1->trigger() : l->DBoton1->click(); },
+            l, [&] { menu ? Anadir1(l)->trigger() : DBoton1(l)->click(); },
             [&](TVDetalles *d) {
                 titulo = d->windowTitle();
-                nombre = d->Edit1->text();
-                destino = d->Edit2->text();
-                compania = d->combo->currentText();
-                rotulo = d->Label2->text();
+                nombre = Edit1(d)->text();
+                destino = Edit2(d)->text();
+                compania = combo(d)->currentText();
+                rotulo = Label2(d)->text();
                 modo = m_p->principal.listaOculta()->Tag;
                 fijo = d->minimumSize() == QSize(354, 121) && d->maximumSize() == QSize(354, 121);
-                QTest::keyClicks(d->Edit1, QStringLiteral("Berta"));
-                d->combo->setCurrentIndex(d->combo->findText("MoviStar"));
-                QTest::keyClicks(d->Edit2, QStringLiteral("611222333"));
-                QTest::mouseClick(d->BitBtn1, Qt::LeftButton);
+                QTest::keyClicks(Edit1(d), QStringLiteral("Berta"));
+                combo(d)->setCurrentIndex(combo(d)->findText("MoviStar"));
+                QTest::keyClicks(Edit2(d), QStringLiteral("611222333"));
+                QTest::mouseClick(BitBtn1(d), Qt::LeftButton);
             });
-        tras = filas(l->Direcciones);
+        tras = filas(Direcciones(l));
         filaTras = l->filaActual();
     });
     QCOMPARE(titulo, QStringLiteral("Introducir Datos"));
@@ -663,21 +735,21 @@ void TstVLista::editar()
     int modo = -1;
     QStringList tras;
     conLista([&](TVLista *l) {
-        l->Direcciones->ponerCeldaActual(2, 0);
+        Direcciones(l)->ponerCeldaActual(2, 0);
         conDetalles(
-            l, [&] { menu ? l->Editar1->trigger() : l->DBoton2->click(); },
+            l, [&] { menu ? Editar1(l)->trigger() : DBoton2(l)->click(); },
             [&](TVDetalles *d) {
                 titulo = d->windowTitle();
-                nombre = d->Edit1->text();
-                destino = d->Edit2->text();
-                compania = d->combo->currentText();
-                rotulo = d->Label2->text();
+                nombre = Edit1(d)->text();
+                destino = Edit2(d)->text();
+                compania = combo(d)->currentText();
+                rotulo = Label2(d)->text();
                 modo = m_p->principal.listaOculta()->Tag;
-                d->Edit1->setText(QStringLiteral("Abel"));
-                d->combo->setEditText(QStringLiteral("Sin Compañia"));
-                QTest::mouseClick(d->BitBtn1, Qt::LeftButton);
+                Edit1(d)->setText(QStringLiteral("Abel"));
+                combo(d)->setEditText(QStringLiteral("Sin Compañia"));
+                QTest::mouseClick(BitBtn1(d), Qt::LeftButton);
             });
-        tras = filas(l->Direcciones);
+        tras = filas(Direcciones(l));
     });
     QCOMPARE(titulo, QStringLiteral("Modificar Datos"));
     QCOMPARE(nombre, QStringLiteral("Pepe"));
@@ -707,22 +779,22 @@ void TstVLista::cerrarSinGuardar()
     QStringList tras, trasOculta;
     conLista([&](TVLista *l) {
         conDetalles(
-            l, [&] { l->DBoton2->click(); },
+            l, [&] { DBoton2(l)->click(); },
             [&](TVDetalles *d) {
-                QTest::keyClicks(d->Edit1, QStringLiteral("cambiado"));
-                QTest::keyClicks(d->Edit2, QStringLiteral("99"));
+                QTest::keyClicks(Edit1(d), QStringLiteral("cambiado"));
+                QTest::keyClicks(Edit2(d), QStringLiteral("99"));
                 // Something else changed the list meanwhile: every way of closing refills
                 // the grids.
                 w->listin().borrar(2);
                 if (como == "Cancelar")
-                    QTest::mouseClick(d->BitBtn2, Qt::LeftButton);
+                    QTest::mouseClick(BitBtn2(d), Qt::LeftButton);
                 else if (como == "Escape")
-                    QTest::keyClick(d->Edit2, Qt::Key_Escape);
+                    QTest::keyClick(Edit2(d), Qt::Key_Escape);
                 else
                     d->close();
-                trasOculta = filas(m_p->principal.listaOculta()->Direcciones);
+                trasOculta = filas(Direcciones(m_p->principal.listaOculta()));
             });
-        tras = filas(l->Direcciones);
+        tras = filas(Direcciones(l));
     });
     QCOMPARE(contenido(w->listin()), QStringList({kTres[0], kTres[2]}));
     QCOMPARE(tras, QStringList({"Ana|MoviStar", "Pepe|Airtel"}));
@@ -734,14 +806,14 @@ void TstVLista::aceptarConEnter()
     arrancar();
     conLista([&](TVLista *l) {
         conDetalles(
-            l, [&] { l->DBoton1->click(); },
+            l, [&] { DBoton1(l)->click(); },
             [&](TVDetalles *d) {
-                d->combo->lineEdit()->clear();
-                QTest::keyClicks(d->combo->lineEdit(), QStringLiteral("MOVISTAR"));
-                QTest::keyClicks(d->Edit1, QStringLiteral("Rosa"));
-                QTest::keyClicks(d->Edit2, QStringLiteral("600"));
+                combo(d)->lineEdit()->clear();
+                QTest::keyClicks(combo(d)->lineEdit(), QStringLiteral("MOVISTAR"));
+                QTest::keyClicks(Edit1(d), QStringLiteral("Rosa"));
+                QTest::keyClicks(Edit2(d), QStringLiteral("600"));
                 // The filter of the number field lets Enter reach the default button.
-                QTest::keyClick(d->Edit2, Qt::Key_Return);
+                QTest::keyClick(Edit2(d), Qt::Key_Return);
             });
     });
     QCOMPARE(contenido(w->listin()), QStringList({"Rosa|600|MOVISTAR"}));
@@ -752,12 +824,12 @@ void TstVLista::cortaA50()
     arrancar();
     conLista([&](TVLista *l) {
         conDetalles(
-            l, [&] { l->DBoton1->click(); },
+            l, [&] { DBoton1(l)->click(); },
             [&](TVDetalles *d) {
-                QTest::keyClicks(d->Edit1, QString(60, 'n'));
-                QTest::keyClicks(d->Edit2, QString(70, 'd'));
-                d->combo->setEditText(QString(55, 'c'));
-                QTest::mouseClick(d->BitBtn1, Qt::LeftButton);
+                QTest::keyClicks(Edit1(d), QString(60, 'n'));
+                QTest::keyClicks(Edit2(d), QString(70, 'd'));
+                combo(d)->setEditText(QString(55, 'c'));
+                QTest::mouseClick(BitBtn1(d), Qt::LeftButton);
             });
     });
     QCOMPARE(w->listin().cuenta(), 1);
@@ -779,14 +851,14 @@ void TstVLista::borrar()
     QStringList trasUno, trasDos;
     bool disponible = true;
     conLista([&](TVLista *l) {
-        auto borrar = [&] { menu ? l->Borrar1->trigger() : l->DBoton3->click(); };
-        l->Direcciones->ponerCeldaActual(1, 0);
+        auto borrar = [&] { menu ? Borrar1(l)->trigger() : DBoton3(l)->click(); };
+        Direcciones(l)->ponerCeldaActual(1, 0);
         borrar();
-        trasUno = filas(l->Direcciones);
+        trasUno = filas(Direcciones(l));
         borrar();
-        trasDos = filas(l->Direcciones);
-        disponible = l->DBoton3->isEnabled() || l->Borrar1->isEnabled() ||
-                     l->DBoton2->isEnabled() || l->Editar1->isEnabled();
+        trasDos = filas(Direcciones(l));
+        disponible = DBoton3(l)->isEnabled() || Borrar1(l)->isEnabled() ||
+                     DBoton2(l)->isEnabled() || Editar1(l)->isEnabled();
     });
     QCOMPARE(trasUno, QStringList({"Ana|"}));
     QCOMPARE(trasDos, QStringList({"|"}));
@@ -816,14 +888,14 @@ void TstVLista::rotuloDelSegundoCampo()
     QString visto, pista;
     conLista([&](TVLista *l) {
         conDetalles(
-            l, [&] { l->DBoton1->click(); },
+            l, [&] { DBoton1(l)->click(); },
             [&](TVDetalles *d) {
-                d->combo->lineEdit()->clear();
-                QTest::keyClicks(d->combo->lineEdit(), escrito);
-                visto = d->Label2->text();
-                pista = hints::storedHint(d->Edit2);
-                QTest::keyClicks(d->Edit1, QStringLiteral("Eva"));
-                QTest::mouseClick(d->BitBtn1, Qt::LeftButton);
+                combo(d)->lineEdit()->clear();
+                QTest::keyClicks(combo(d)->lineEdit(), escrito);
+                visto = Label2(d)->text();
+                pista = hints::storedHint(Edit2(d));
+                QTest::keyClicks(Edit1(d), QStringLiteral("Eva"));
+                QTest::mouseClick(BitBtn1(d), Qt::LeftButton);
             });
     });
     QCOMPARE(visto, rotulo);
@@ -866,21 +938,21 @@ void TstVLista::filtroDelSegundoCampo()
     QString texto;
     conLista([&](TVLista *l) {
         conDetalles(
-            l, [&] { l->DBoton1->click(); },
+            l, [&] { DBoton1(l)->click(); },
             [&](TVDetalles *d) {
                 if (item >= 0)
-                    d->combo->setCurrentIndex(item);
+                    combo(d)->setCurrentIndex(item);
                 if (pegado) {
                     QApplication::clipboard()->setText(tecleado);
-                    QTest::keyClick(d->Edit2, Qt::Key_V, Qt::ControlModifier);
+                    QTest::keyClick(Edit2(d), Qt::Key_V, Qt::ControlModifier);
                 }
                 for (const QChar c : pegado ? QString() : tecleado) {
                     if (c == QLatin1Char('\b'))
-                        QTest::keyClick(d->Edit2, Qt::Key_Backspace);
+                        QTest::keyClick(Edit2(d), Qt::Key_Backspace);
                     else
-                        QTest::keyClick(d->Edit2, c.toLatin1());
+                        QTest::keyClick(Edit2(d), c.toLatin1());
                 }
-                texto = d->Edit2->text();
+                texto = Edit2(d)->text();
                 d->reject();
             });
     });
@@ -893,25 +965,25 @@ void TstVLista::filtroNoCortaLoQueHay()
     QString trasDigito, trasBorrar, trasCambio;
     conLista([&](TVLista *l) {
         conDetalles(
-            l, [&] { l->DBoton2->click(); },
+            l, [&] { DBoton2(l)->click(); },
             [&](TVDetalles *d) {
                 // Twelve digits from the stored entry stay; a further digit is refused.
-                QTest::keyClick(d->Edit2, '4');
-                trasDigito = d->Edit2->text();
-                d->Edit2->end(false);
-                QTest::keyClick(d->Edit2, Qt::Key_Backspace);
-                trasBorrar = d->Edit2->text();
+                QTest::keyClick(Edit2(d), '4');
+                trasDigito = Edit2(d)->text();
+                Edit2(d)->end(false);
+                QTest::keyClick(Edit2(d), Qt::Key_Backspace);
+                trasBorrar = Edit2(d)->text();
                 d->reject();
             });
         // Text typed as an address stays when the operator changes to a phone operator.
         conDetalles(
-            l, [&] { l->DBoton1->click(); },
+            l, [&] { DBoton1(l)->click(); },
             [&](TVDetalles *d) {
-                QTest::keyClicks(d->Edit2, QStringLiteral("eva@correo.es"));
-                d->combo->setCurrentIndex(1);
-                QTest::keyClick(d->Edit2, 'x');
-                QTest::keyClick(d->Edit2, '5');
-                trasCambio = d->Edit2->text();
+                QTest::keyClicks(Edit2(d), QStringLiteral("eva@correo.es"));
+                combo(d)->setCurrentIndex(1);
+                QTest::keyClick(Edit2(d), 'x');
+                QTest::keyClick(Edit2(d), '5');
+                trasCambio = Edit2(d)->text();
                 d->reject();
             });
     });
@@ -926,14 +998,14 @@ void TstVLista::resaltadoEnElDialogo()
     QColor alAbrir, enNombre, comboAlSalir;
     conLista([&](TVLista *l) {
         conDetalles(
-            l, [&] { l->DBoton1->click(); },
+            l, [&] { DBoton1(l)->click(); },
             [&](TVDetalles *d) {
                 // The operator box has the focus first.
-                QTRY_COMPARE(QApplication::focusWidget(), d->combo);
-                alAbrir = d->combo->palette().color(QPalette::Base);
-                d->Edit1->setFocus(Qt::TabFocusReason);
-                enNombre = d->Edit1->palette().color(QPalette::Base);
-                comboAlSalir = d->combo->palette().color(QPalette::Base);
+                QTRY_COMPARE(QApplication::focusWidget(), combo(d));
+                alAbrir = combo(d)->palette().color(QPalette::Base);
+                Edit1(d)->setFocus(Qt::TabFocusReason);
+                enNombre = Edit1(d)->palette().color(QPalette::Base);
+                comboAlSalir = combo(d)->palette().color(QPalette::Base);
                 d->reject();
             });
     });
@@ -947,13 +1019,13 @@ void TstVLista::reinicioConservaLoHecho()
     arrancar();
     auto anadir = [&](TVLista *l, const QString &nombre, int item, const QString &destino) {
         conDetalles(
-            l, [&] { l->DBoton1->click(); },
+            l, [&] { DBoton1(l)->click(); },
             [&](TVDetalles *d) {
-                teclear(d->Edit1, nombre);
+                teclear(Edit1(d), nombre);
                 if (item >= 0)
-                    d->combo->setCurrentIndex(item);
-                QTest::keyClicks(d->Edit2, destino);
-                QTest::mouseClick(d->BitBtn1, Qt::LeftButton);
+                    combo(d)->setCurrentIndex(item);
+                QTest::keyClicks(Edit2(d), destino);
+                QTest::mouseClick(BitBtn1(d), Qt::LeftButton);
             });
     };
     conLista([&](TVLista *l) {
@@ -962,12 +1034,12 @@ void TstVLista::reinicioConservaLoHecho()
         anadir(l, "Ñoño", -1, "n@n.es");
         anadir(l, "Borja", 2, "611");
         // A changed name stays where it is.
-        l->Direcciones->ponerCeldaActual(0, 0);
+        Direcciones(l)->ponerCeldaActual(0, 0);
         conDetalles(
-            l, [&] { l->DBoton2->click(); },
+            l, [&] { DBoton2(l)->click(); },
             [&](TVDetalles *d) {
-                d->Edit1->setText("zz");
-                QTest::mouseClick(d->BitBtn1, Qt::LeftButton);
+                Edit1(d)->setText("zz");
+                QTest::mouseClick(BitBtn1(d), Qt::LeftButton);
             });
     });
     const QStringList hecho = contenido(w->listin());
@@ -981,7 +1053,7 @@ void TstVLista::reinicioConservaLoHecho()
     arrancar();
     QCOMPARE(contenido(w->listin()), hecho);
     conLista([&](TVLista *l) {
-        QCOMPARE(filas(l->Direcciones),
+        QCOMPARE(filas(Direcciones(l)),
                  QStringList(
                      {"zz|Airtel", "Zoe|MoviStar", "ana|Sin Compañia", "Ñoño|Elige Compañia..."}));
     });
@@ -992,7 +1064,7 @@ void TstVLista::borrarTodoYCerrar()
     arrancar(kTres);
     conLista([&](TVLista *l) {
         for (int i = 0; i < 3; ++i)
-            l->DBoton3->click();
+            DBoton3(l)->click();
     });
     QVERIFY(w->close());
     m_p.reset();
@@ -1012,7 +1084,7 @@ void TstVLista::cierreFallido()
     QVERIFY(!w->close());
     QVERIFY(caja.seen);
     // The close asks whether to leave without the phone book; the answer (No) goes back.
-    QCOMPARE(caja.text, QStringLiteral("No se ha podido grabar el listín telefonico en "
+    QCOMPARE(caja.text, QStringLiteral("No se ha podido grabar el listín telefónico en "
                                        "\"nombres.txt\" (File access denied). ¿Quieres salir "
                                        "del programa sin grabarlo?"));
     QCOMPARE(caja.icon, QMessageBox::Warning);
@@ -1034,10 +1106,10 @@ void TstVLista::cierreFallidoConservaElFichero()
     conLista([&](TVLista *l) {
         for (const char *n : {"Berta", "Carla", "Dora"})
             conDetalles(
-                l, [&] { l->DBoton1->click(); },
+                l, [&] { DBoton1(l)->click(); },
                 [&](TVDetalles *d) {
-                    QTest::keyClicks(d->Edit1, n);
-                    QTest::mouseClick(d->BitBtn1, Qt::LeftButton);
+                    QTest::keyClicks(Edit1(d), n);
+                    QTest::mouseClick(BitBtn1(d), Qt::LeftButton);
                 });
     });
 
@@ -1052,7 +1124,7 @@ void TstVLista::cierreFallidoConservaElFichero()
 
     QVERIFY(!cerrada);
     QVERIFY(caja.seen);
-    QCOMPARE(caja.text, QStringLiteral("No se ha podido grabar el listín telefonico en "
+    QCOMPARE(caja.text, QStringLiteral("No se ha podido grabar el listín telefónico en "
                                        "\"nombres.txt\" (Disk full). ¿Quieres salir del "
                                        "programa sin grabarlo?"));
     QCOMPARE(test::readFile(m_dir->filePath("nombres.txt")), antes);
@@ -1072,13 +1144,13 @@ void TstVLista::cierreConListinIlegible()
     // Entries added and deleted in this run change nothing on disk.
     conLista([&](TVLista *l) {
         conDetalles(
-            l, [&] { l->DBoton1->click(); },
+            l, [&] { DBoton1(l)->click(); },
             [&](TVDetalles *d) {
-                QTest::keyClicks(d->Edit1, "Berta");
-                QTest::mouseClick(d->BitBtn1, Qt::LeftButton);
+                QTest::keyClicks(Edit1(d), "Berta");
+                QTest::mouseClick(BitBtn1(d), Qt::LeftButton);
             });
         for (int i = 0; i < 3; ++i)
-            l->DBoton3->click();
+            DBoton3(l)->click();
     });
     QVERIFY(w->listin().vacio());
 
@@ -1088,7 +1160,7 @@ void TstVLista::cierreConListinIlegible()
     QVERIFY(caja.seen);
     QCOMPARE(caja.text,
              QStringLiteral(
-                 "No se ha podido leer el listín telefonico al empezar, así que no se grabará."));
+                 "No se ha podido leer el listín telefónico al empezar, así que no se grabará."));
     QCOMPARE(caja.title, QStringLiteral("Información del Programa"));
     QCOMPARE(caja.icon, QMessageBox::Information);
     QCOMPARE(caja.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
@@ -1107,12 +1179,12 @@ void TstVLista::muchasEntradas()
                         .arg(i % 2 ? "Airtel" : "MoviStar");
     arrancar(entradas);
     conLista([&](TVLista *l) {
-        QCOMPARE(l->Direcciones->cuentaFilas(), 30000);
-        QCOMPARE(l->Direcciones->model()->index(29999, 0).data().toString(),
+        QCOMPARE(Direcciones(l)->rowCount(), 30000);
+        QCOMPARE(Direcciones(l)->model()->index(29999, 0).data().toString(),
                  QStringLiteral("N29999"));
-        QTest::keyClick(l->Direcciones, Qt::Key_End);
+        QTest::keyClick(Direcciones(l), Qt::Key_End);
         QCOMPARE(l->filaActual(), 30000);
-        QTest::keyClick(l->Direcciones, Qt::Key_Return);
+        QTest::keyClick(Direcciones(l), Qt::Key_Return);
     });
     QCOMPARE(w->findChild<LineEdit *>(QStringLiteral("Edit1"))->text(), QStringLiteral("629999"));
     QCOMPARE(w->findChild<QComboBox *>(QStringLiteral("Combo"))->currentText(),
@@ -1130,7 +1202,7 @@ void TstVLista::posicionesGuardadas()
     arrancar(kTres);
     conLista([&](TVLista *l) {
         conDetalles(
-            l, [&] { l->DBoton1->click(); }, [&](TVDetalles *d) { d->reject(); });
+            l, [&] { DBoton1(l)->click(); }, [&](TVDetalles *d) { d->reject(); });
     });
     QSettings ini(FormPlacement::fileName(), QSettings::IniFormat);
     const QStringList grupos = ini.childGroups();

@@ -10,6 +10,17 @@
 
 using namespace pulsara;
 
+// The window's controls, by their object names.
+QLineEdit *Clave(const QObject *v)
+{
+    return test::control<QLineEdit>(v, "Clave");
+}
+
+QPushButton *BitBtn1(const QObject *v)
+{
+    return test::control<QPushButton>(v, "BitBtn1");
+}
+
 namespace
 {
 
@@ -70,13 +81,13 @@ void TstLlaveroMudo::noResponde()
             modal->close();
             return;
         }
-        dialogo->Clave->setText(kClave);
+        Clave(dialogo)->setText(kClave);
         test::onNextModal(this, [&](QWidget *caja) {
             if (auto *m = qobject_cast<QMessageBox *>(caja))
                 avisos.append(m->text());
             caja->close();
         });
-        dialogo->BitBtn1->click();
+        BitBtn1(dialogo)->click();
     });
     QCOMPARE(contrasenas.obtener(nullptr, 0, kServidor, kLogin, true),
              std::optional<QString>(kClave));

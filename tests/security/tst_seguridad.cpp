@@ -23,6 +23,48 @@
 #include <memory>
 
 using namespace pulsara;
+
+// The window's controls, by their object names.
+QLabel *Label1(const QObject *v)
+{
+    return test::control<QLabel>(v, "Label1");
+}
+
+QComboBox *Seguridad(const QObject *v)
+{
+    return test::control<QComboBox>(v, "Seguridad");
+}
+
+LineEdit *Puerto(const QObject *v)
+{
+    return test::control<LineEdit>(v, "Puerto");
+}
+
+QCheckBox *Autenticacion(const QObject *v)
+{
+    return test::control<QCheckBox>(v, "Autenticacion");
+}
+
+LineEdit *Login(const QObject *v)
+{
+    return test::control<LineEdit>(v, "Login");
+}
+
+QLineEdit *Clave(const QObject *v)
+{
+    return test::control<QLineEdit>(v, "Clave");
+}
+
+QPushButton *BitBtn1(const QObject *v)
+{
+    return test::control<QPushButton>(v, "BitBtn1");
+}
+
+QPushButton *BitBtn2(const QObject *v)
+{
+    return test::control<QPushButton>(v, "BitBtn2");
+}
+
 using test::SmtpTestServer;
 using test::TestCertificates;
 
@@ -177,9 +219,9 @@ void TstSeguridad::responderContrasena(const QString &clave, bool aceptar)
         ++m_preguntas;
         QCOMPARE(d->windowTitle(), QStringLiteral("Contraseña"));
         QVERIFY(d->isModal());
-        QTest::keyClicks(d->Clave, clave);
-        QCOMPARE(d->Clave->echoMode(), QLineEdit::Password);
-        (aceptar ? d->BitBtn1 : d->BitBtn2)->click();
+        QTest::keyClicks(Clave(d), clave);
+        QCOMPARE(Clave(d)->echoMode(), QLineEdit::Password);
+        (aceptar ? BitBtn1(d) : BitBtn2(d))->click();
     });
 }
 
@@ -200,16 +242,16 @@ void TstSeguridad::elementoDelMenu()
 
     abrirSeguridad([&](TVSeguridad *d) {
         QCOMPARE(d->windowTitle(), QStringLiteral("Conexión segura"));
-        QCOMPARE(d->Seguridad->currentText(), QStringLiteral("Ninguna"));
-        QCOMPARE(d->Puerto->text(), QStringLiteral("25"));
-        QVERIFY(!d->Autenticacion->isChecked());
-        QVERIFY(!d->Login->isEnabled());
-        QCOMPARE(d->Login->placeholderText(), QStringLiteral("pulsara"));
+        QCOMPARE(Seguridad(d)->currentText(), QStringLiteral("Ninguna"));
+        QCOMPARE(Puerto(d)->text(), QStringLiteral("25"));
+        QVERIFY(!Autenticacion(d)->isChecked());
+        QVERIFY(!Login(d)->isEnabled());
+        QCOMPARE(Login(d)->placeholderText(), QStringLiteral("pulsara"));
         QCOMPARE(d->palette().color(QPalette::Window), w->palette().color(QPalette::Window));
-        QVERIFY(d->Label1->font().bold());
-        QVERIFY(d->BitBtn1->font().bold());
+        QVERIFY(Label1(d)->font().bold());
+        QVERIFY(BitBtn1(d)->font().bold());
         QCOMPARE(d->font().family(), w->font().family());
-        d->BitBtn2->click();
+        BitBtn2(d)->click();
     });
     // Cancelar writes nothing.
     QVERIFY(!QFile::exists(m_dir->filePath("servidor.ini")));
@@ -223,19 +265,19 @@ void TstSeguridad::dialogoGrabaElFichero()
 {
     arrancar();
     abrirSeguridad([&](TVSeguridad *d) {
-        d->Seguridad->setCurrentIndex(1);
-        emit d->Seguridad->activated(1);
-        QCOMPARE(d->Puerto->text(), QStringLiteral("587"));
-        d->Seguridad->setCurrentIndex(2);
-        emit d->Seguridad->activated(2);
-        QCOMPARE(d->Puerto->text(), QStringLiteral("465"));
-        QTest::mouseClick(d->Autenticacion, Qt::LeftButton, {},
-                          QPoint(6, d->Autenticacion->height() / 2));
-        QVERIFY(d->Autenticacion->isChecked());
-        QVERIFY(d->Login->isEnabled());
-        QTest::keyClicks(d->Login, kLogin);
-        QTest::keyClicks(d->Clave, kClave);
-        d->BitBtn1->click();
+        Seguridad(d)->setCurrentIndex(1);
+        emit Seguridad(d)->activated(1);
+        QCOMPARE(Puerto(d)->text(), QStringLiteral("587"));
+        Seguridad(d)->setCurrentIndex(2);
+        emit Seguridad(d)->activated(2);
+        QCOMPARE(Puerto(d)->text(), QStringLiteral("465"));
+        QTest::mouseClick(Autenticacion(d), Qt::LeftButton, {},
+                          QPoint(6, Autenticacion(d)->height() / 2));
+        QVERIFY(Autenticacion(d)->isChecked());
+        QVERIFY(Login(d)->isEnabled());
+        QTest::keyClicks(Login(d), kLogin);
+        QTest::keyClicks(Clave(d), kClave);
+        BitBtn1(d)->click();
     });
     const servidor_ini::Lectura l = servidor_ini::leer(m_dir->filePath("servidor.ini"));
     QVERIFY(l.existe);
@@ -255,12 +297,12 @@ void TstSeguridad::puertoEscritoSeQueda()
 {
     arrancar();
     abrirSeguridad([&](TVSeguridad *d) {
-        d->Puerto->selectAll();
-        QTest::keyClicks(d->Puerto, QStringLiteral("2525"));
-        d->Seguridad->setCurrentIndex(1);
-        emit d->Seguridad->activated(1);
-        QCOMPARE(d->Puerto->text(), QStringLiteral("2525"));
-        d->BitBtn1->click();
+        Puerto(d)->selectAll();
+        QTest::keyClicks(Puerto(d), QStringLiteral("2525"));
+        Seguridad(d)->setCurrentIndex(1);
+        emit Seguridad(d)->activated(1);
+        QCOMPARE(Puerto(d)->text(), QStringLiteral("2525"));
+        BitBtn1(d)->click();
     });
     const servidor_ini::Lectura l = servidor_ini::leer(m_dir->filePath("servidor.ini"));
     QCOMPARE(l.ajustes.puerto, quint16(2525));
@@ -273,11 +315,11 @@ void TstSeguridad::autenticacionSinCifrarRechazada()
     test::BoxSeen aviso;
     bool abierto = false;
     abrirSeguridad([&](TVSeguridad *d) {
-        d->Autenticacion->setChecked(true);
+        Autenticacion(d)->setChecked(true);
         test::answerNextBox(d, aviso);
-        d->BitBtn1->click();
+        BitBtn1(d)->click();
         abierto = d->isVisible();
-        d->BitBtn2->click();
+        BitBtn2(d)->click();
     });
     QVERIFY(aviso.seen);
     QCOMPARE(aviso.text, SmtpClient::kAuthNeedsTls);
@@ -289,8 +331,8 @@ void TstSeguridad::escCancela()
 {
     arrancar();
     abrirSeguridad([&](TVSeguridad *d) {
-        d->Seguridad->setCurrentIndex(2);
-        QTest::keyClick(d->Seguridad, Qt::Key_Escape);
+        Seguridad(d)->setCurrentIndex(2);
+        QTest::keyClick(Seguridad(d), Qt::Key_Escape);
     });
     QVERIFY(!QFile::exists(m_dir->filePath("servidor.ini")));
     QVERIFY(!w->findChild<TVSeguridad *>());

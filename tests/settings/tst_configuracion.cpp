@@ -31,6 +31,52 @@
 
 using namespace pulsara;
 
+// The window's controls, by their object names.
+QLabel *Label1(const QObject *v)
+{
+    return test::control<QLabel>(v, "Label1");
+}
+
+QLabel *Label5(const QObject *v)
+{
+    return test::control<QLabel>(v, "Label5");
+}
+
+LineEdit *Host(const QObject *v)
+{
+    return test::control<LineEdit>(v, "Host");
+}
+
+LineEdit *ID(const QObject *v)
+{
+    return test::control<LineEdit>(v, "ID");
+}
+
+LineEdit *Edit4(const QObject *v)
+{
+    return test::control<LineEdit>(v, "Edit4");
+}
+
+LineEdit *Edit5(const QObject *v)
+{
+    return test::control<LineEdit>(v, "Edit5");
+}
+
+QFrame *Bevel1(const QObject *v)
+{
+    return test::control<QFrame>(v, "Bevel1");
+}
+
+QPushButton *BitBtn1(const QObject *v)
+{
+    return test::control<QPushButton>(v, "BitBtn1");
+}
+
+QPushButton *BitBtn2(const QObject *v)
+{
+    return test::control<QPushButton>(v, "BitBtn2");
+}
+
 Q_DECLARE_METATYPE(std::optional<QByteArray>)
 
 class TstConfiguracion : public QObject
@@ -294,7 +340,7 @@ void TstConfiguracion::textosLargosIntactos()
     // Through the settings dialog's boxes and Aceptar as well.
     m_p.reset();
     arrancar();
-    QVERIFY(conDialogo([](TVConfiguracion *d) { d->BitBtn1->click(); }));
+    QVERIFY(conDialogo([](TVConfiguracion *d) { BitBtn1(d)->click(); }));
     QVERIFY(w->close());
     QCOMPARE(test::readFile(ini()), fichero);
 }
@@ -304,11 +350,11 @@ void TstConfiguracion::cambiosLleganAlCerrar()
     test::writeFile(ini(), kBueno);
     arrancar();
     QVERIFY(conDialogo([](TVConfiguracion *d) {
-        d->Host->setText(QStringLiteral(" otro.servidor "));
-        d->ID->clear();
-        d->Edit4->setText(QStringLiteral("Año"));
-        d->Edit5->setText(QStringLiteral("x@y.es"));
-        d->BitBtn1->click();
+        Host(d)->setText(QStringLiteral(" otro.servidor "));
+        ID(d)->clear();
+        Edit4(d)->setText(QStringLiteral("Año"));
+        Edit5(d)->setText(QStringLiteral("x@y.es"));
+        BitBtn1(d)->click();
     }));
     w->setColor(0x123456);
     w->ponerCompania(QStringLiteral("AmenaPolis"));
@@ -346,7 +392,7 @@ void TstConfiguracion::grabarEnCarpetaFalla()
     QVERIFY(!w->isVisible());
     QCOMPARE(cajas.seen.size(), 2);
     QCOMPARE(cajas.seen[1].text,
-             QStringLiteral("No se ha podido grabar la configuracion en \"sms.ini\" (File access "
+             QStringLiteral("No se ha podido grabar la configuración en \"sms.ini\" (File access "
                             "denied). ¿Quieres salir del programa sin grabarlo?"));
     QCOMPARE(cajas.seen[1].title, QStringLiteral("Información del programa"));
     QCOMPARE(cajas.seen[1].icon, QMessageBox::Warning);
@@ -450,9 +496,9 @@ void TstConfiguracion::menuConfiguracion()
     QCOMPARE(items.indexOf(item), seguridad - 1);
     QVERIFY(conDialogo(
         [](TVConfiguracion *d) {
-            d->Host->setText(QStringLiteral("smtp.example.org"));
-            d->ID->setText(QStringLiteral("ana"));
-            d->BitBtn1->click();
+            Host(d)->setText(QStringLiteral("smtp.example.org"));
+            ID(d)->setText(QStringLiteral("ana"));
+            BitBtn1(d)->click();
         },
         [&] { item->trigger(); }));
     QCOMPARE(w->estado().servidor, QStringLiteral("smtp.example.org"));
@@ -475,12 +521,12 @@ void TstConfiguracion::dialogoAlAbrir()
         nombre = d->objectName();
         titulo = d->windowTitle();
         cliente = d->size();
-        textos = QStringList{d->Host->text(), d->ID->text(), d->Edit4->text(), d->Edit5->text()};
+        textos = QStringList{Host(d)->text(), ID(d)->text(), Edit4(d)->text(), Edit5(d)->text()};
         colorDialogo = fondo(d);
         foco = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
-        colorHost = base(d->Host);
-        colorID = base(d->ID);
-        d->BitBtn2->click();
+        colorHost = base(Host(d));
+        colorID = base(ID(d));
+        BitBtn2(d)->click();
     }));
     QCOMPARE(nombre, QStringLiteral("VConfiguracion"));
     QCOMPARE(titulo, QStringLiteral("Configuración"));
@@ -540,15 +586,15 @@ void TstConfiguracion::disposicion()
             QVERIFY(l->width() >= l->sizeHint().width());
             QVERIFY(l->geometry().right() < (lugar.x() == 24 ? 160 : 289));
         }
-        QCOMPARE(d->Label5->text(), QStringLiteral("Correo Electronico"));
-        QCOMPARE(d->Label1->buddy(), d->Host);
-        QCOMPARE(d->Bevel1->frameShadow(), QFrame::Raised);
+        QCOMPARE(Label5(d)->text(), QStringLiteral("Correo Electronico"));
+        QCOMPARE(Label1(d)->buddy(), Host(d));
+        QCOMPARE(Bevel1(d)->frameShadow(), QFrame::Raised);
         // Only drawn: a screen reader must not take it for a window of its own.
-        QCOMPARE(QAccessible::queryAccessibleInterface(d->Bevel1)->role(), QAccessible::Grouping);
+        QCOMPARE(QAccessible::queryAccessibleInterface(Bevel1(d))->role(), QAccessible::Grouping);
         QVERIFY(!(d->windowFlags() & Qt::WindowMinimizeButtonHint));
         QVERIFY(!(d->windowFlags() & Qt::WindowMaximizeButtonHint));
         QCOMPARE(d->minimumSize(), d->maximumSize());
-        d->BitBtn2->click();
+        BitBtn2(d)->click();
     }));
 }
 
@@ -559,11 +605,11 @@ void TstConfiguracion::aceptarCopiaTalCual()
     w->ponerCompania(QStringLiteral("MoviStar"));
     w->setPanel(1, QStringLiteral("nada"));
     QVERIFY(conDialogo([](TVConfiguracion *d) {
-        QTest::keyClicks(d->Host, QStringLiteral("  "));
-        d->ID->setText(QStringLiteral(" usuario "));
-        d->Edit4->clear();
-        d->Edit5->setText(QStringLiteral("correo.mas.largo@dominio.es"));
-        d->BitBtn1->click();
+        QTest::keyClicks(Host(d), QStringLiteral("  "));
+        ID(d)->setText(QStringLiteral(" usuario "));
+        Edit4(d)->clear();
+        Edit5(d)->setText(QStringLiteral("correo.mas.largo@dominio.es"));
+        BitBtn1(d)->click();
     }));
     const Estado &e = w->estado();
     QCOMPARE(e.servidor, QStringLiteral("smtp.correo.es  "));
@@ -597,15 +643,15 @@ void TstConfiguracion::cerrarSinAceptar()
     w->setPanel(1, QStringLiteral("nada"));
     bool abierto = false;
     QVERIFY(conDialogo([&](TVConfiguracion *d) {
-        d->Host->setText(QStringLiteral("cambiado"));
-        d->ID->clear();
+        Host(d)->setText(QStringLiteral("cambiado"));
+        ID(d)->clear();
         if (como == QLatin1String("cancelar"))
-            d->BitBtn2->click();
+            BitBtn2(d)->click();
         else if (como == QLatin1String("esc"))
-            QTest::keyClick(d->Edit4, Qt::Key_Escape);
+            QTest::keyClick(Edit4(d), Qt::Key_Escape);
         else if (como == QLatin1String("esc-boton")) {
-            d->BitBtn1->setFocus();
-            QTest::keyClick(d->BitBtn1, Qt::Key_Escape);
+            BitBtn1(d)->setFocus();
+            QTest::keyClick(BitBtn1(d), Qt::Key_Escape);
         } else
             d->close();
         abierto = d->isVisible();
@@ -624,11 +670,11 @@ void TstConfiguracion::enterNoPulsaNada()
     arrancar();
     bool abiertoTrasEnter = false;
     QVERIFY(conDialogo([&](TVConfiguracion *d) {
-        d->Host->setText(QStringLiteral("smtp"));
-        QTest::keyClick(d->Host, Qt::Key_Return);
-        QTest::keyClick(d->Edit5, Qt::Key_Enter, Qt::KeypadModifier);
+        Host(d)->setText(QStringLiteral("smtp"));
+        QTest::keyClick(Host(d), Qt::Key_Return);
+        QTest::keyClick(Edit5(d), Qt::Key_Enter, Qt::KeypadModifier);
         abiertoTrasEnter = d->isVisible();
-        d->BitBtn2->click();
+        BitBtn2(d)->click();
     }));
     QVERIFY(abiertoTrasEnter);
     QVERIFY(w->estado().servidor.isEmpty());
@@ -642,9 +688,9 @@ void TstConfiguracion::edit5CambiaContador()
     QString trasEscribir;
     QVERIFY(conDialogo([&](TVConfiguracion *d) {
         w->setPanel(1, QStringLiteral("nada"));
-        QTest::keyClicks(d->Edit5, QStringLiteral("a@b.es"));
+        QTest::keyClicks(Edit5(d), QStringLiteral("a@b.es"));
         trasEscribir = w->panel(1);
-        d->BitBtn2->click();
+        BitBtn2(d)->click();
     }));
     QCOMPARE(trasEscribir,
              operadores::textoContador(operadores::limite(operadores::Clase::Airtel, QString())));
@@ -656,7 +702,7 @@ void TstConfiguracion::resaltadoYOrden()
     QStringList orden;
     QList<bool> resaltadoAlPasar;
     QVERIFY(conDialogo([&](TVConfiguracion *d) {
-        const QList<LineEdit *> campos{d->Host, d->ID, d->Edit4, d->Edit5};
+        const QList<LineEdit *> campos{Host(d), ID(d), Edit4(d), Edit5(d)};
         for (int i = 0; i < 7; ++i) {
             QWidget *f = QApplication::focusWidget();
             orden << (f ? f->objectName() : QString());
@@ -667,7 +713,7 @@ void TstConfiguracion::resaltadoYOrden()
                                                                      : colores::kVentanaSistema));
             QTest::keyClick(f, Qt::Key_Tab);
         }
-        d->BitBtn2->click();
+        BitBtn2(d)->click();
     }));
     QCOMPARE(orden, (QStringList{"Host", "ID", "Edit4", "Edit5", "BitBtn1", "BitBtn2", "Host"}));
     QVERIFY(!resaltadoAlPasar.contains(false));
@@ -681,11 +727,11 @@ void TstConfiguracion::volverDeOtroProgramaNoRellena()
     QString trasVolver;
     QColor colorTrasVolver;
     QVERIFY(conDialogo([&](TVConfiguracion *d) {
-        d->Host->setText(QStringLiteral("a medio escribir"));
+        Host(d)->setText(QStringLiteral("a medio escribir"));
         QApplication::setActiveWindow(nullptr);
         QApplication::setActiveWindow(d);
-        trasVolver = d->Host->text();
-        d->BitBtn2->click();
+        trasVolver = Host(d)->text();
+        BitBtn2(d)->click();
     }));
     QCOMPARE(trasVolver, QStringLiteral("a medio escribir"));
     QCOMPARE(w->estado().servidor, QStringLiteral("smtp"));
@@ -697,14 +743,14 @@ void TstConfiguracion::lugarGuardado()
     arrancar();
     QVERIFY(conDialogo([](TVConfiguracion *d) {
         d->move(40, 60);
-        d->BitBtn2->click();
+        BitBtn2(d)->click();
     }));
     QSettings posiciones(FormPlacement::fileName(), QSettings::IniFormat);
     QVERIFY(posiciones.childGroups().contains(QStringLiteral("configuracion")));
     QPoint lugar;
     QVERIFY(conDialogo([&](TVConfiguracion *d) {
         lugar = d->pos();
-        d->BitBtn2->click();
+        BitBtn2(d)->click();
     }));
     QCOMPARE(lugar, QPoint(40, 60));
 }
@@ -715,14 +761,14 @@ void TstConfiguracion::lugarSinDeriva()
     arrancar();
     QVERIFY(conDialogo([](TVConfiguracion *d) {
         d->move(100, 120);
-        d->BitBtn2->click();
+        BitBtn2(d)->click();
     }));
     QRect primero;
     QRect ultimo;
     for (int i = 0; i < 10; ++i) {
         QVERIFY(conDialogo([&](TVConfiguracion *d) {
             (i == 0 ? primero : ultimo) = d->frameGeometry();
-            d->BitBtn2->click();
+            BitBtn2(d)->click();
         }));
     }
     QCOMPARE(ultimo, primero);
@@ -735,11 +781,11 @@ void TstConfiguracion::enterPulsaBotonEnfocado()
     arrancar();
     bool abiertoTrasEnter = true;
     QVERIFY(conDialogo([&](TVConfiguracion *d) {
-        d->Host->setText(QStringLiteral("smtp.nuevo"));
+        Host(d)->setText(QStringLiteral("smtp.nuevo"));
         for (int i = 0; i < 4; ++i)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), d->BitBtn1);
-        QTest::keyClick(d->BitBtn1, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), BitBtn1(d));
+        QTest::keyClick(BitBtn1(d), Qt::Key_Return);
         abiertoTrasEnter = d->isVisible();
     }));
     QVERIFY(!abiertoTrasEnter);
@@ -768,7 +814,7 @@ void TstConfiguracion::pegarSaltoDeLinea()
         QApplication::clipboard()->setText(QStringLiteral("uno\r\nMAIL FROM:<x@y>\rdos\ntres"));
         e->paste();
         pegado = e->text();
-        d->BitBtn1->click();
+        BitBtn1(d)->click();
     }));
     QCOMPARE(pegado, QStringLiteral("unoMAIL FROM:<x@y>dostres"));
     QVERIFY(w->close());

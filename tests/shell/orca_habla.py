@@ -23,6 +23,10 @@ from atspi_util import (ServidorCorreo, buscar, esperar, escribir_almacen, escri
 
 PRINCIPAL = "Pulsara V4.5"
 SALTAR = 77
+# How long a step may take. While Orca is busy, a key can wait for its answer over the
+# accessibility bus until Qt gives up asking (25 s) and delivers the key itself, and a
+# menu takes three keys.
+ESPERA = 90
 
 
 def preparar():
@@ -64,11 +68,27 @@ class Orca:
                        XDG_CACHE_HOME=os.path.join(self.carpeta, "cache"),
                        XDG_RUNTIME_DIR=self.carpeta)
         self.registro = os.path.join(self.carpeta, "orca.log")
-        self.proceso = subprocess.Popen(
-            ["/usr/bin/python3", "-c", LANZADOR, self.registro, shutil.which("orca"),
-             "--replace", "-u", os.path.join(self.carpeta, "prefs"),
-             "--debug-file=" + self.registro],
-            env=entorno, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.entorno = entorno
+        self.proceso = None
+
+    def arrancar(self):
+        """Starts Orca once no other Orca of this user runs (Orca allows one per user, and
+        ends another only by killing it); False when one still runs after a while."""
+        fin = time.time() + 2 * ESPERA
+        while True:
+            if not otras_orcas():
+                self.proceso = subprocess.Popen(
+                    ["/usr/bin/python3", "-c", LANZADOR, self.registro, shutil.which("orca"),
+                     "-u", os.path.join(self.carpeta, "prefs"), "--debug-file=" + self.registro],
+                    env=self.entorno, stdout=subprocess.DEVNULL,
+                    stderr=open(os.path.join(self.carpeta, "orca.err"), "w"))
+                # Another one may have come in between: this one then ends at once.
+                if esperar(lambda: self.proceso.poll() is not None or "Screen reader on" in
+                           " ".join(self.dichos()), ESPERA) and self.proceso.poll() is None:
+                    return True
+            if time.time() > fin:
+                return False
+            time.sleep(1)
 
     def dichos(self):
         """Every utterance so far, in order."""
@@ -87,12 +107,15 @@ class Orca:
     def desde(self, n):
         return self.dichos()[n:]
 
-    def espera_decir(self, palabras, desde=0, segundos=10):
+    def espera_decir(self, palabras, desde=0, segundos=ESPERA):
         """The utterance since the given count that holds the words, once Orca says it."""
         return esperar(lambda: next((d for d in self.desde(desde) if palabras in d), None),
                        segundos)
 
     def parar(self):
+        if self.proceso is None:
+            shutil.rmtree(self.carpeta, ignore_errors=True)
+            return
         self.proceso.terminate()
         try:
             self.proceso.wait(10)
@@ -107,6 +130,13 @@ class Orca:
         except (OSError, ValueError):
             pass
         shutil.rmtree(self.carpeta, ignore_errors=True)
+
+
+def otras_orcas():
+    """The Orca processes of this user."""
+    r = subprocess.run(["pgrep", "-u", str(os.getuid()), "-x", "orca"], capture_output=True,
+                       text=True)
+    return r.stdout.split()
 
 
 def menu_abierto():
@@ -128,6 +158,7 @@ def menu(wid, letra, *resto):
         if esperar(menu_abierto, 3):
             break
         # Closed again as it opened: Esc leaves the menu bar, and the menu is opened again.
+        # (Keys held up on the accessibility bus come later, all of them and in order.)
         teclas_activa("Escape")
     teclas_activa(*resto)
 
@@ -145,8 +176,13 @@ def main():
     with open("servidor.ini", "w") as f:
         f.write("[servidor]\npuerto=%d\n" % servidor.puerto)
     try:
+        if not orca.arrancar():
+            print("another Orca of this user runs: skipped")
+            return SALTAR
         if orca.espera_decir("Screen reader on", segundos=60) is None:
             print("Orca did not start:", orca.dichos())
+            with open(os.path.join(orca.carpeta, "orca.err")) as f:
+                print(f.read()[-3000:])
             return 1
         if not orca.con_voz():
             fallos.append("Orca did not reach speech-dispatcher")
@@ -165,24 +201,24 @@ def main():
         # Ayuda: Leame, Acerca de...
         n = len(orca.dichos())
         menu(principal, "a", "Down", "Return")
-        acerca = ventana_x("Acerca de...")
+        acerca = ventana_x("Acerca de...", ESPERA)
         if acerca is None:
             fallos.append("the about box did not open")
         else:
             # The box's texts come together once it is open, after its link.
-            orca.espera_decir("Equipo Pulsara", n, 10)
+            orca.espera_decir("Equipo Pulsara", n)
             for texto in ("Acerca de...", "Pulsara", "Version : 4.5", "Realizado por:",
                           "Equipo Pulsara", "Correo Electronico : pulsara@example.org"):
                 if orca.espera_decir(texto, n, 1) is None:
                     fallos.append("the about box opened and Orca did not say %r; it said %r"
                                   % (texto, orca.desde(n)))
             teclas(acerca, "Escape")
-            sin_ventana("Acerca de...")
+            sin_ventana("Acerca de...", ESPERA)
 
         # Mensaje: ..., Editar/Borrar Mensajes Almacenados (the last item). The first of
         # the two stored messages is deleted with Alt+B.
         menu(principal, "m", "Up", "Return")
-        almacenados = ventana_x("Mensajes Almacenados")
+        almacenados = ventana_x("Mensajes Almacenados", ESPERA)
         if almacenados is None:
             fallos.append("the stored messages did not open")
         else:
@@ -194,7 +230,7 @@ def main():
                 fallos.append("a deletion left 'Mensaje 1 de 1' and Orca did not say it: %r"
                               % orca.desde(n))
             teclas(almacenados, "Escape")
-            if not sin_ventana("Mensajes Almacenados"):
+            if not sin_ventana("Mensajes Almacenados", ESPERA):
                 fallos.append("the stored messages did not close with Escape")
             if esperar(lambda: leer_almacen() == [("luis@example.org", "Hola Luis")]) is None:
                 fallos.append("almacen.txt holds %r" % leer_almacen())
@@ -202,7 +238,7 @@ def main():
         # Mensaje: Enviar Mensaje, Enviar Mensajes Almacenados, ...
         n = len(orca.dichos())
         menu(principal, "m", "Down", "Return")
-        if not esperar(lambda: len(servidor.mensajes()) == 1, 20):
+        if not esperar(lambda: len(servidor.mensajes()) == 1, ESPERA):
             fallos.append("the server received %r" % servidor.mensajes())
         for texto in ("Conectado", "Enviado 1 de 1", "Mensajes Enviados"):
             if orca.espera_decir(texto, n) is None:

@@ -47,4 +47,6 @@ set_tests_properties(keyboard_only PROPERTIES TIMEOUT 180)
 # the about box's texts, a stored message deleted, a send's progress and end are said.
 add_test(NAME orca_habla
          COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/shell/a11y.sh $<TARGET_FILE:pulsara> orca_habla.py)
-set_tests_properties(orca_habla PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 77)
+# Orca answers every key the program gets; on a busy machine it can fall behind by many
+# seconds, so it runs alone.
+set_tests_properties(orca_habla PROPERTIES TIMEOUT 900 SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)

@@ -65,6 +65,7 @@ private slots:
 
     void lugares_data();
     void lugares();
+    void textosCaben_data();
     void textosCaben();
     void relieve();
     void imagen();
@@ -172,38 +173,53 @@ void TstAcerca::lugares()
     QCOMPARE(hijos, orden);
 }
 
-// Every text reads whole: it fits its place, and the places stay inside the inner frame.
+// Every text reads whole, and as a screen reader reads it: it fits its place, and the
+// places stay inside the inner frame.
+void TstAcerca::textosCaben_data()
+{
+    QTest::addColumn<QString>("nombre");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<int>("pixeles");
+    QTest::addColumn<bool>("negrita");
+    QTest::addColumn<QPoint>("lugar");
+    QTest::newRow("Label3D1") << "Label3D1"
+                              << "Pulsara" << 16 << false << QPoint(112, 24);
+    QTest::newRow("Label3D2") << "Label3D2"
+                              << "Version : 4.5" << 11 << false << QPoint(280, 56);
+    QTest::newRow("Label1") << "Label1"
+                            << "Realizado por:" << 13 << true << QPoint(112, 56);
+    QTest::newRow("MMLabel1") << "MMLabel1"
+                              << "Equipo Pulsara" << 13 << true << QPoint(152, 80);
+    QTest::newRow("Label2") << "Label2"
+                            << "Correo Electronico : pulsara@example.org" << 11 << true
+                            << QPoint(112, 104);
+}
+
 void TstAcerca::textosCaben()
 {
+    QFETCH(QString, nombre);
+    QFETCH(QString, texto);
+    QFETCH(int, pixeles);
+    QFETCH(bool, negrita);
+    QFETCH(QPoint, lugar);
     arrancar();
     TVAcerca caja(*w, w->color());
-    QCOMPARE(caja.Label3D1->text(), QStringLiteral("Pulsara"));
-    QCOMPARE(caja.Label3D2->text(), QStringLiteral("Version : 4.5"));
-    QCOMPARE(caja.Label1->text(), QStringLiteral("Realizado por:"));
-    QCOMPARE(caja.MMLabel1->text(), QStringLiteral("Equipo Pulsara"));
-    QCOMPARE(caja.Label2->text(), QStringLiteral("Correo Electronico : pulsara@example.org"));
-    QCOMPARE(caja.Label3D1->font().pixelSize(), 16);
-    QCOMPARE(caja.Label3D2->font().pixelSize(), 11);
-    QVERIFY(caja.MMLabel1->font().bold() && caja.MMLabel1->font().pixelSize() == 13);
-    QVERIFY(caja.Label1->font().bold() && caja.Label1->font().pixelSize() == 13);
-    QVERIFY(caja.Label2->font().bold() && caja.Label2->font().pixelSize() == 11);
-    QCOMPARE(caja.Label2->pos(), QPoint(112, 104));
-    QCOMPARE(caja.Label3D2->pos(), QPoint(280, 56));
-
-    const QRect dentro = caja.Bevel2->geometry().adjusted(2, 2, -2, -2);
-    const QList<QPair<QWidget *, QString>> textos = {{caja.Label3D1, caja.Label3D1->text()},
-                                                     {caja.Label3D2, caja.Label3D2->text()},
-                                                     {caja.Label1, caja.Label1->text()},
-                                                     {caja.MMLabel1, caja.MMLabel1->text()},
-                                                     {caja.Label2, caja.Label2->text()}};
-    for (const auto &[control, texto] : textos) {
-        const QFontMetrics fm(control->font());
-        QVERIFY2(fm.horizontalAdvance(texto) <= control->width(), qPrintable(texto));
-        QVERIFY2(fm.height() <= control->height(), qPrintable(texto));
-        QVERIFY2(dentro.contains(control->geometry()), qPrintable(texto));
-    }
+    auto *control = caja.findChild<QWidget *>(nombre);
+    QVERIFY(control);
+    QCOMPARE(QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name), texto);
+    QCOMPARE(control->font().pixelSize(), pixeles);
+    QCOMPARE(control->font().bold(), negrita);
+    QCOMPARE(control->pos(), lugar);
+    const QFontMetrics fm(control->font());
+    QVERIFY(fm.horizontalAdvance(texto) <= control->width());
+    QVERIFY(fm.height() <= control->height());
+    const QRect dentro = test::control<QFrame>(&caja, "Bevel2")->geometry().adjusted(2, 2, -2, -2);
+    QVERIFY(dentro.contains(control->geometry()));
     // Texts do not run into each other.
-    QVERIFY(!caja.Label1->geometry().intersects(caja.Label3D2->geometry()));
+    for (const char *otro : {"Label3D1", "Label3D2", "Label1", "MMLabel1", "Label2"})
+        QVERIFY2(nombre == QLatin1String(otro) ||
+                     !control->geometry().intersects(test::control(&caja, otro)->geometry()),
+                 otro);
 }
 
 // The raised labels: grey text over a white highlight and a black shadow.
@@ -220,7 +236,8 @@ void TstAcerca::relieve()
     auto gris = [](QRgb c) {
         return qAbs(qRed(c) - 128) < 12 && qAbs(qGreen(c) - 128) < 12 && qAbs(qBlue(c) - 128) < 12;
     };
-    for (Etiqueta3D *etiqueta : {caja.Label3D1, caja.Label3D2}) {
+    for (const char *nombre : {"Label3D1", "Label3D2"}) {
+        auto *etiqueta = test::control<Etiqueta3D>(&caja, nombre);
         const QImage img = etiqueta->grab().toImage().convertToFormat(QImage::Format_RGB32);
         int primerBlanco = -1, ultimoNegro = -1, grises = 0;
         for (int y = 0; y < img.height(); ++y)
@@ -243,8 +260,9 @@ void TstAcerca::imagen()
 {
     arrancar();
     TVAcerca caja(*w, w->color());
-    QCOMPARE(caja.Image1->pixmap().size(), QSize(70, 102));
-    QCOMPARE(caja.Image1->alignment(), Qt::AlignLeft | Qt::AlignTop);
+    const QLabel *imagen = test::control<QLabel>(&caja, "Image1");
+    QCOMPARE(imagen->pixmap().size(), QSize(70, 102));
+    QCOMPARE(imagen->alignment(), Qt::AlignLeft | Qt::AlignTop);
     caja.show();
     QVERIFY(QTest::qWaitForWindowExposed(&caja));
     const QImage pantalla = caja.grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -267,7 +285,7 @@ void TstAcerca::imagenDanadaDejaElHuecoVacio()
     TVAcerca caja(*w, w->color(), ruta);
     caja.show();
     QVERIFY(QTest::qWaitForWindowExposed(&caja));
-    QVERIFY(caja.Image1->pixmap().isNull());
+    QVERIFY(test::control<QLabel>(&caja, "Image1")->pixmap().isNull());
     QCOMPARE(caja.windowTitle(), QStringLiteral("Acerca de..."));
 }
 
@@ -278,7 +296,7 @@ void TstAcerca::dosAperturasDosCajas()
     arrancar();
     auto pasar = [](Vista &v) {
         return [&v](TVAcerca *caja) {
-            QLabel *autor = caja->MMLabel1;
+            QLabel *autor = test::control<EtiquetaSensible>(caja, "MMLabel1");
             v.autorAlPrincipio = autor->palette().color(QPalette::WindowText);
             // The offscreen platform tracks no pointer: the enter and leave events a
             // desktop sends are sent here by hand.
@@ -313,8 +331,9 @@ void TstAcerca::dosAperturasDosCajas()
     bool pulsada = true;
     const Vista v2 = abrir([&] { w->findChild<QAction *>(QStringLiteral("Acercade1"))->trigger(); },
                            [&](TVAcerca *caja) {
-                               autor = caja->MMLabel1->palette().color(QPalette::WindowText);
-                               pulsada = caja->MMLabel1->pulsada();
+                               auto *etiqueta = test::control<EtiquetaSensible>(caja, "MMLabel1");
+                               autor = etiqueta->palette().color(QPalette::WindowText);
+                               pulsada = etiqueta->pulsada();
                            });
     QVERIFY(!v2.caja);
     QCOMPARE(v2.titulo, QStringLiteral("Acerca de..."));
@@ -343,8 +362,10 @@ void TstAcerca::correo()
     arrancar();
     abrir([&] { w->findChild<QToolButton *>(QStringLiteral("Boton5"))->click(); },
           [&](TVAcerca *caja) {
-              QTest::mouseClick(caja->MMLabel1, Qt::LeftButton, {}, QPoint(3, 3));
-              QTest::mouseClick(caja->Label2, Qt::LeftButton, {}, QPoint(3, 3));
+              QTest::mouseClick(test::control<EtiquetaSensible>(caja, "MMLabel1"), Qt::LeftButton,
+                                {}, QPoint(3, 3));
+              QTest::mouseClick(test::control<EnlaceCorreo>(caja, "Label2"), Qt::LeftButton, {},
+                                QPoint(3, 3));
           });
     QCOMPARE(escritorio.abiertos, QList<QUrl>{QUrl(QStringLiteral("mailto:pulsara@example.org"))});
 }
@@ -367,13 +388,14 @@ void TstAcerca::correoPorTeclado()
     abrir([&] { w->findChild<QToolButton *>(QStringLiteral("Boton5"))->click(); },
           [&](TVAcerca *caja) {
               // The only control that takes the focus.
-              enfocado = QApplication::focusWidget() == caja->Label2;
+              auto *enlace = test::control<EnlaceCorreo>(caja, "Label2");
+              enfocado = QApplication::focusWidget() == enlace;
               if (como == QLatin1String("accion")) {
-                  QAccessibleInterface *i = QAccessible::queryAccessibleInterface(caja->Label2);
+                  QAccessibleInterface *i = QAccessible::queryAccessibleInterface(enlace);
                   if (i && i->actionInterface())
                       i->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
               } else {
-                  QTest::keyClick(caja->Label2,
+                  QTest::keyClick(enlace,
                                   como == QLatin1String("Enter") ? Qt::Key_Return : Qt::Key_Space);
               }
           });
@@ -381,28 +403,37 @@ void TstAcerca::correoPorTeclado()
     QCOMPARE(escritorio.abiertos, QList<QUrl>{QUrl(QStringLiteral("mailto:pulsara@example.org"))});
 }
 
-// What a screen reader finds: the picture named, the contact line a link by its text, the
-// frames plain panels rather than windows.
+// What a screen reader finds: the picture named, the raised texts labels, the contact line a
+// link by its text, the frames plain panels rather than windows; and, once the box is open,
+// its texts said together as a notification.
 void TstAcerca::accesible()
 {
     arrancar();
-    QString nombreImagen, nombreEnlace;
-    QAccessible::Role rolEnlace = QAccessible::NoRole;
-    QList<QAccessible::Role> rolesMarcos;
+    QMap<QString, QPair<QAccessible::Role, QString>> leidos;
+    QString dicho;
     abrir([&] { w->findChild<QToolButton *>(QStringLiteral("Boton5"))->click(); },
           [&](TVAcerca *caja) {
-              nombreImagen =
-                  QAccessible::queryAccessibleInterface(caja->Image1)->text(QAccessible::Name);
-              QAccessibleInterface *enlace = QAccessible::queryAccessibleInterface(caja->Label2);
-              nombreEnlace = enlace->text(QAccessible::Name);
-              rolEnlace = enlace->role();
-              for (QWidget *marco : {caja->Bevel1, caja->Bevel2})
-                  rolesMarcos << QAccessible::queryAccessibleInterface(marco)->role();
+              for (const char *nombre :
+                   {"Image1", "Label2", "Bevel1", "Bevel2", "Label3D1", "Label3D2"}) {
+                  QAccessibleInterface *i =
+                      QAccessible::queryAccessibleInterface(test::control(caja, nombre));
+                  leidos[QLatin1String(nombre)] = {i->role(), i->text(QAccessible::Name)};
+              }
+              QTRY_VERIFY(caja->findChild<QWidget *>(QStringLiteral("Nota")));
+              dicho = QAccessible::queryAccessibleInterface(
+                          caja->findChild<QWidget *>(QStringLiteral("Nota")))
+                          ->text(QAccessible::Name);
           });
-    QCOMPARE(nombreImagen, QStringLiteral("Imagen de Pulsara"));
-    QCOMPARE(nombreEnlace, QStringLiteral("Correo Electronico : pulsara@example.org"));
-    QCOMPARE(rolEnlace, QAccessible::Link);
-    QCOMPARE(rolesMarcos, (QList<QAccessible::Role>{QAccessible::Grouping, QAccessible::Grouping}));
+    using Leido = QPair<QAccessible::Role, QString>;
+    QCOMPARE(leidos.value("Image1").second, QStringLiteral("Imagen de Pulsara"));
+    QCOMPARE(leidos.value("Label2"),
+             Leido(QAccessible::Link, "Correo Electronico : pulsara@example.org"));
+    QCOMPARE(leidos.value("Bevel1").first, QAccessible::Grouping);
+    QCOMPARE(leidos.value("Bevel2").first, QAccessible::Grouping);
+    QCOMPARE(leidos.value("Label3D1"), Leido(QAccessible::StaticText, "Pulsara"));
+    QCOMPARE(leidos.value("Label3D2"), Leido(QAccessible::StaticText, "Version : 4.5"));
+    QCOMPARE(dicho, QStringLiteral("Pulsara. Version : 4.5. Realizado por: Equipo Pulsara. "
+                                   "Correo Electronico : pulsara@example.org"));
 }
 
 void TstAcerca::leame_data()

@@ -43,6 +43,44 @@ QByteArray fichero(const QStringList &textos)
 
 const QStringList kTres{"uno", "dos", "tres"};
 
+// The window's controls, by their object names.
+QToolButton *SpeedButton1(const QObject *v)
+{
+    return test::control<QToolButton>(v, "SpeedButton1");
+}
+QToolButton *SpeedButton2(const QObject *v)
+{
+    return test::control<QToolButton>(v, "SpeedButton2");
+}
+QToolButton *SpeedButton3(const QObject *v)
+{
+    return test::control<QToolButton>(v, "SpeedButton3");
+}
+LineEdit *direccion(const QObject *v)
+{
+    return test::control<LineEdit>(v, "direccion");
+}
+MemoEdit *Memo(const QObject *v)
+{
+    return test::control<MemoEdit>(v, "Memo");
+}
+QLabel *etiqueta(const QObject *v)
+{
+    return test::control<QLabel>(v, "etiqueta");
+}
+QPushButton *izq(const QObject *v)
+{
+    return test::control<QPushButton>(v, "izq");
+}
+QPushButton *der(const QObject *v)
+{
+    return test::control<QPushButton>(v, "der");
+}
+QPushButton *aceptar(const QObject *v)
+{
+    return test::control<QPushButton>(v, "aceptar");
+}
+
 } // namespace
 
 // The stored-messages window, opened from the real main window over a real store.
@@ -61,6 +99,8 @@ private slots:
     }
     void cleanup();
 
+    void lugares_data();
+    void lugares();
     void ventana();
     void navegar();
     void unSoloMensaje();
@@ -141,6 +181,36 @@ QStringList TstVEmensajes::almacen() const
     return textos;
 }
 
+// The controls at their places; "Aceptar" stands where the arrows are, hidden until an edit.
+void TstVEmensajes::lugares_data()
+{
+    QTest::addColumn<QString>("nombre");
+    QTest::addColumn<QRect>("lugar");
+    QTest::newRow("ToolBar1") << "ToolBar1" << QRect(0, 0, 383, 29);
+    QTest::newRow("SpeedButton1") << "SpeedButton1" << QRect(0, 2, 129, 22);
+    QTest::newRow("SpeedButton2") << "SpeedButton2" << QRect(129, 2, 128, 22);
+    QTest::newRow("SpeedButton3") << "SpeedButton3" << QRect(257, 2, 125, 22);
+    QTest::newRow("direccion") << "direccion" << QRect(8, 40, 161, 21);
+    QTest::newRow("izq") << "izq" << QRect(176, 40, 33, 25);
+    QTest::newRow("der") << "der" << QRect(208, 40, 33, 25);
+    QTest::newRow("etiqueta") << "etiqueta" << QRect(248, 40, 129, 17);
+    QTest::newRow("Memo") << "Memo" << QRect(8, 72, 361, 97);
+    QTest::newRow("aceptar") << "aceptar" << QRect(176, 40, 65, 25);
+}
+
+void TstVEmensajes::lugares()
+{
+    QFETCH(QString, nombre);
+    QFETCH(QRect, lugar);
+    arrancar(kTres);
+    QRect visto;
+    conVentana([&](TVEmensajes *v) {
+        if (auto *control = v->findChild<QWidget *>(nombre))
+            visto = control->geometry();
+    });
+    QCOMPARE(visto, lugar);
+}
+
 void TstVEmensajes::ventana()
 {
     arrancar(kTres);
@@ -159,57 +229,49 @@ void TstVEmensajes::ventana()
         // Takes the main window's colour when it is activated.
         QTRY_COMPARE(v->palette().color(QPalette::Window), colores::aQColor(w->color()));
 
-        QCOMPARE(v->ToolBar1->geometry(), QRect(0, 0, 383, 29));
-        const QList<std::tuple<QToolButton *, QString, QString, QRect>> botones = {
-            {v->SpeedButton1, "Añadir", "|Añadir mensaje", QRect(0, 2, 129, 22)},
-            {v->SpeedButton2, "Editar", "|Editar Mensaje", QRect(129, 2, 128, 22)},
-            {v->SpeedButton3, "Borrar", "|Borrar Mensaje", QRect(257, 2, 125, 22)}};
-        for (const auto &[boton, texto, pista, lugar] : botones) {
+        const QList<std::tuple<QToolButton *, QString, QString>> botones = {
+            {SpeedButton1(v), "Añadir", "|Añadir mensaje"},
+            {SpeedButton2(v), "Editar", "|Editar Mensaje"},
+            {SpeedButton3(v), "Borrar", "|Borrar Mensaje"}};
+        for (const auto &[boton, texto, pista] : botones) {
             QCOMPARE(boton->text(), texto);
             QCOMPARE(hints::storedHint(boton), pista);
-            QCOMPARE(boton->geometry(), lugar);
             QVERIFY(boton->font().bold());
             QVERIFY(!boton->icon().isNull());
             QVERIFY(boton->sizeHint().width() <= boton->width());
         }
-        QCOMPARE(v->direccion->geometry(), QRect(8, 40, 161, 21));
-        QVERIFY(v->direccion->isReadOnly());
-        QCOMPARE(v->izq->geometry(), QRect(176, 40, 33, 25));
-        QCOMPARE(v->der->geometry(), QRect(208, 40, 33, 25));
-        QCOMPARE(hints::storedHint(v->izq), QStringLiteral("|Mensaje Anterior"));
-        QCOMPARE(hints::storedHint(v->der), QStringLiteral("|Mensaje Siguiente"));
-        QVERIFY(!v->izq->icon().isNull() && !v->der->icon().isNull());
-        QCOMPARE(v->etiqueta->geometry(), QRect(248, 40, 129, 17));
-        QCOMPARE(v->etiqueta->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
-        QVERIFY(v->etiqueta->font().bold());
-        QCOMPARE(v->etiqueta->palette().color(QPalette::WindowText), QColor(Qt::red));
-        QVERIFY(v->etiqueta->sizeHint().width() <= v->etiqueta->width());
-        QCOMPARE(v->Memo->geometry(), QRect(8, 72, 361, 97));
-        QVERIFY(v->Memo->isReadOnly());
-        QCOMPARE(v->aceptar->text(), QStringLiteral("Aceptar"));
-        QVERIFY(v->aceptar->font().bold());
-        QCOMPARE(v->aceptar->geometry(), QRect(176, 40, 65, 25));
-        QVERIFY(v->aceptar->isHidden());
+        QVERIFY(direccion(v)->isReadOnly());
+        QCOMPARE(hints::storedHint(izq(v)), QStringLiteral("|Mensaje Anterior"));
+        QCOMPARE(hints::storedHint(der(v)), QStringLiteral("|Mensaje Siguiente"));
+        QVERIFY(!izq(v)->icon().isNull() && !der(v)->icon().isNull());
+        QCOMPARE(etiqueta(v)->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
+        QVERIFY(etiqueta(v)->font().bold());
+        QCOMPARE(etiqueta(v)->palette().color(QPalette::WindowText), QColor(Qt::red));
+        QVERIFY(etiqueta(v)->sizeHint().width() <= etiqueta(v)->width());
+        QVERIFY(Memo(v)->isReadOnly());
+        QCOMPARE(aceptar(v)->text(), QStringLiteral("Aceptar"));
+        QVERIFY(aceptar(v)->font().bold());
+        QVERIFY(aceptar(v)->isHidden());
 
         // Opens on the first message, the focus in the address.
-        QCOMPARE(v->direccion->text(), QStringLiteral("d1@example.org"));
-        QCOMPARE(v->Memo->toPlainText(), QStringLiteral("uno"));
-        QCOMPARE(v->etiqueta->text(), QStringLiteral("Mensaje 1 de 3"));
-        QCOMPARE(QApplication::focusWidget(), v->direccion);
-        const QList<QWidget *> controles{v->direccion, v->Memo, v->izq, v->der, v->aceptar};
+        QCOMPARE(direccion(v)->text(), QStringLiteral("d1@example.org"));
+        QCOMPARE(Memo(v)->toPlainText(), QStringLiteral("uno"));
+        QCOMPARE(etiqueta(v)->text(), QStringLiteral("Mensaje 1 de 3"));
+        QCOMPARE(QApplication::focusWidget(), direccion(v));
+        const QList<QWidget *> controles{direccion(v), Memo(v), izq(v), der(v), aceptar(v)};
         QList<QWidget *> orden;
-        for (QWidget *c = v->direccion->nextInFocusChain(); c != v->direccion;
+        for (QWidget *c = direccion(v)->nextInFocusChain(); c != direccion(v);
              c = c->nextInFocusChain())
             if (controles.contains(c))
                 orden.append(c);
         QCOMPARE(orden, controles.mid(1));
 
         // The focus highlight on the text box.
-        v->Memo->setFocus();
-        QTRY_COMPARE(v->Memo->palette().color(QPalette::Base),
+        Memo(v)->setFocus();
+        QTRY_COMPARE(Memo(v)->palette().color(QPalette::Base),
                      colores::aQColor(colores::kResaltado));
-        v->direccion->setFocus();
-        QTRY_COMPARE(v->Memo->palette().color(QPalette::Base),
+        direccion(v)->setFocus();
+        QTRY_COMPARE(Memo(v)->palette().color(QPalette::Base),
                      colores::aQColor(colores::kVentanaSistema));
     });
     // Released when it closes; closing without a change leaves the store as it was.
@@ -221,19 +283,19 @@ void TstVEmensajes::navegar()
 {
     arrancar(kTres);
     conVentana([&](TVEmensajes *v) {
-        QVERIFY(!v->izq->isEnabled());
-        QVERIFY(v->der->isEnabled());
-        QTest::mouseClick(v->der, Qt::LeftButton);
-        QCOMPARE(v->etiqueta->text(), QStringLiteral("Mensaje 2 de 3"));
-        QCOMPARE(v->direccion->text(), QStringLiteral("d2@example.org"));
-        QVERIFY(v->izq->isEnabled() && v->der->isEnabled());
-        QTest::mouseClick(v->der, Qt::LeftButton);
-        QCOMPARE(v->etiqueta->text(), QStringLiteral("Mensaje 3 de 3"));
-        QCOMPARE(v->Memo->toPlainText(), QStringLiteral("tres"));
-        QVERIFY(!v->der->isEnabled());
-        QTest::mouseClick(v->izq, Qt::LeftButton);
-        QCOMPARE(v->etiqueta->text(), QStringLiteral("Mensaje 2 de 3"));
-        QCOMPARE(v->Memo->toPlainText(), QStringLiteral("dos"));
+        QVERIFY(!izq(v)->isEnabled());
+        QVERIFY(der(v)->isEnabled());
+        QTest::mouseClick(der(v), Qt::LeftButton);
+        QCOMPARE(etiqueta(v)->text(), QStringLiteral("Mensaje 2 de 3"));
+        QCOMPARE(direccion(v)->text(), QStringLiteral("d2@example.org"));
+        QVERIFY(izq(v)->isEnabled() && der(v)->isEnabled());
+        QTest::mouseClick(der(v), Qt::LeftButton);
+        QCOMPARE(etiqueta(v)->text(), QStringLiteral("Mensaje 3 de 3"));
+        QCOMPARE(Memo(v)->toPlainText(), QStringLiteral("tres"));
+        QVERIFY(!der(v)->isEnabled());
+        QTest::mouseClick(izq(v), Qt::LeftButton);
+        QCOMPARE(etiqueta(v)->text(), QStringLiteral("Mensaje 2 de 3"));
+        QCOMPARE(Memo(v)->toPlainText(), QStringLiteral("dos"));
     });
 }
 
@@ -241,9 +303,9 @@ void TstVEmensajes::unSoloMensaje()
 {
     arrancar({"solo"});
     conVentana([&](TVEmensajes *v) {
-        QCOMPARE(v->etiqueta->text(), QStringLiteral("Mensaje 1 de 1"));
-        QVERIFY(!v->izq->isEnabled());
-        QVERIFY(!v->der->isEnabled());
+        QCOMPARE(etiqueta(v)->text(), QStringLiteral("Mensaje 1 de 1"));
+        QVERIFY(!izq(v)->isEnabled());
+        QVERIFY(!der(v)->isEnabled());
     });
 }
 
@@ -265,18 +327,18 @@ void TstVEmensajes::editar()
     QFETCH(QString, guardado);
     arrancar(kTres);
     conVentana([&](TVEmensajes *v) {
-        QTest::mouseClick(v->der, Qt::LeftButton);
-        QTest::mouseClick(v->SpeedButton2, Qt::LeftButton);
-        QVERIFY(!v->Memo->isReadOnly());
-        QVERIFY(v->aceptar->isVisible());
-        QVERIFY(v->izq->isHidden() && v->der->isHidden());
-        v->Memo->setPlainText(tecleado);
-        QTest::mouseClick(v->aceptar, Qt::LeftButton);
-        QVERIFY(v->Memo->isReadOnly());
-        QVERIFY(v->aceptar->isHidden());
-        QVERIFY(v->izq->isVisible() && v->der->isVisible());
-        QCOMPARE(v->Memo->toPlainText(), guardado);
-        QCOMPARE(v->etiqueta->text(), QStringLiteral("Mensaje 2 de 3"));
+        QTest::mouseClick(der(v), Qt::LeftButton);
+        QTest::mouseClick(SpeedButton2(v), Qt::LeftButton);
+        QVERIFY(!Memo(v)->isReadOnly());
+        QVERIFY(aceptar(v)->isVisible());
+        QVERIFY(izq(v)->isHidden() && der(v)->isHidden());
+        Memo(v)->setPlainText(tecleado);
+        QTest::mouseClick(aceptar(v), Qt::LeftButton);
+        QVERIFY(Memo(v)->isReadOnly());
+        QVERIFY(aceptar(v)->isHidden());
+        QVERIFY(izq(v)->isVisible() && der(v)->isVisible());
+        QCOMPARE(Memo(v)->toPlainText(), guardado);
+        QCOMPARE(etiqueta(v)->text(), QStringLiteral("Mensaje 2 de 3"));
     });
     QCOMPARE(almacen(), (QStringList{"uno", guardado, "tres"}));
     QCOMPARE(w->almacenados, 3);
@@ -294,10 +356,10 @@ void TstVEmensajes::editarSinAceptar()
     QFETCH(bool, anadir);
     arrancar(kTres);
     conVentana([&](TVEmensajes *v) {
-        QTest::mouseClick(v->SpeedButton2, Qt::LeftButton);
-        v->Memo->setPlainText(QStringLiteral("cambiado"));
+        QTest::mouseClick(SpeedButton2(v), Qt::LeftButton);
+        Memo(v)->setPlainText(QStringLiteral("cambiado"));
         if (anadir)
-            QTest::mouseClick(v->SpeedButton1, Qt::LeftButton);
+            QTest::mouseClick(SpeedButton1(v), Qt::LeftButton);
         else
             v->close();
         QVERIFY(!v->isVisible());
@@ -322,12 +384,12 @@ void TstVEmensajes::borrar()
     arrancar(kTres);
     conVentana([&](TVEmensajes *v) {
         for (int i = 1; i < desde; ++i)
-            QTest::mouseClick(v->der, Qt::LeftButton);
-        QTest::mouseClick(v->SpeedButton3, Qt::LeftButton);
+            QTest::mouseClick(der(v), Qt::LeftButton);
+        QTest::mouseClick(SpeedButton3(v), Qt::LeftButton);
         QVERIFY(v->isVisible());
-        QCOMPARE(v->etiqueta->text(), QStringLiteral("Mensaje 2 de 2"));
-        QCOMPARE(v->Memo->toPlainText(), queda);
-        QVERIFY(!v->der->isEnabled());
+        QCOMPARE(etiqueta(v)->text(), QStringLiteral("Mensaje 2 de 2"));
+        QCOMPARE(Memo(v)->toPlainText(), queda);
+        QVERIFY(!der(v)->isEnabled());
         QCOMPARE(w->almacenados, 2);
         // The store changes only when the window closes.
         QCOMPARE(almacen(), kTres);
@@ -344,7 +406,7 @@ void TstVEmensajes::borrarElUnico()
             w->findChild<QAction *>(QStringLiteral("MEMA"))->isEnabled() &&
             w->findChild<QAction *>(QStringLiteral("EMA"))->isEnabled());
     conVentana([&](TVEmensajes *v) {
-        QTest::mouseClick(v->SpeedButton3, Qt::LeftButton);
+        QTest::mouseClick(SpeedButton3(v), Qt::LeftButton);
         QVERIFY(!v->isVisible());
     });
     QVERIFY(!QFileInfo::exists(ruta()));
@@ -359,7 +421,7 @@ void TstVEmensajes::escrituraFallida()
     arrancar(kTres);
     test::BoxAnswerer cajas;
     conVentana([&](TVEmensajes *v) {
-        QTest::mouseClick(v->SpeedButton3, Qt::LeftButton);
+        QTest::mouseClick(SpeedButton3(v), Qt::LeftButton);
         QCOMPARE(w->almacenados, 2);
         // A file size limit stands in for a full disk.
         const test::FileSizeLimit limite(300);
@@ -380,9 +442,9 @@ void TstVEmensajes::ficheroConTrozo()
     arrancar({});
     QCOMPARE(w->almacenados, 3);
     conVentana([&](TVEmensajes *v) {
-        QCOMPARE(v->etiqueta->text(), QStringLiteral("Mensaje 1 de 3"));
-        QTest::mouseClick(v->der, Qt::LeftButton);
-        QCOMPARE(v->Memo->toPlainText(), QStringLiteral("dos"));
+        QCOMPARE(etiqueta(v)->text(), QStringLiteral("Mensaje 1 de 3"));
+        QTest::mouseClick(der(v), Qt::LeftButton);
+        QCOMPARE(Memo(v)->toPlainText(), QStringLiteral("dos"));
     });
     QCOMPARE(cajas.seen.size(), 1);
     QCOMPARE(cajas.seen[0].text, QStringLiteral("Read beyond end of file."));
@@ -417,15 +479,15 @@ void TstVEmensajes::sinCambiosNoSeEscribe()
     QCOMPARE(::utime(nativa.constData(), &hace), 0);
     arrancar({});
     conVentana([&](TVEmensajes *v) {
-        QTest::mouseClick(v->der, Qt::LeftButton);
-        QCOMPARE(v->Memo->toPlainText(), QStringLiteral("dos"));
+        QTest::mouseClick(der(v), Qt::LeftButton);
+        QCOMPARE(Memo(v)->toPlainText(), QStringLiteral("dos"));
         if (editar) {
-            QTest::mouseClick(v->SpeedButton2, Qt::LeftButton);
-            v->Memo->setPlainText(QStringLiteral("do\ns"));
-            QTest::mouseClick(v->aceptar, Qt::LeftButton);
+            QTest::mouseClick(SpeedButton2(v), Qt::LeftButton);
+            Memo(v)->setPlainText(QStringLiteral("do\ns"));
+            QTest::mouseClick(aceptar(v), Qt::LeftButton);
         }
-        QTest::mouseClick(v->der, Qt::LeftButton);
-        QCOMPARE(v->etiqueta->text(), QStringLiteral("Mensaje 3 de 3"));
+        QTest::mouseClick(der(v), Qt::LeftButton);
+        QCOMPARE(etiqueta(v)->text(), QStringLiteral("Mensaje 3 de 3"));
     });
     struct stat st;
     QCOMPARE(::stat(nativa.constData(), &st), 0);
@@ -440,11 +502,11 @@ void TstVEmensajes::limiteDeEscritura()
     // A sender address of 20 characters leaves 136.
     w->estado().correo_remitente = QStringLiteral("abcdefghij@xyz.org12");
     conVentana([&](TVEmensajes *v) {
-        QTest::mouseClick(v->SpeedButton2, Qt::LeftButton);
-        v->Memo->clear();
-        v->Memo->setFocus();
-        QTest::keyClicks(v->Memo, QString(140, 'x'));
-        QCOMPARE(v->Memo->toPlainText(), QString(136, 'x'));
+        QTest::mouseClick(SpeedButton2(v), Qt::LeftButton);
+        Memo(v)->clear();
+        Memo(v)->setFocus();
+        QTest::keyClicks(Memo(v), QString(140, 'x'));
+        QCOMPARE(Memo(v)->toPlainText(), QString(136, 'x'));
     });
 }
 
@@ -471,27 +533,38 @@ void TstVEmensajes::nombresAccesibles()
     arrancar(kTres);
     conVentana([&](TVEmensajes *v) {
         const QList<QPair<QWidget *, QString>> nombres = {
-            {v->direccion, "Destinatario"}, {v->Memo, "Mensaje"},
-            {v->izq, "Mensaje Anterior"},   {v->der, "Mensaje Siguiente"},
-            {v->aceptar, "Aceptar"},        {v->SpeedButton1, "Añadir"},
-            {v->SpeedButton2, "Editar"},    {v->SpeedButton3, "Borrar"}};
+            {direccion(v), "Destinatario"}, {Memo(v), "Mensaje"},
+            {izq(v), "Mensaje Anterior"},   {der(v), "Mensaje Siguiente"},
+            {aceptar(v), "Aceptar"},        {SpeedButton1(v), "Añadir"},
+            {SpeedButton2(v), "Editar"},    {SpeedButton3(v), "Borrar"}};
         for (const auto &[control, nombre] : nombres) {
             QAccessibleInterface *i = QAccessible::queryAccessibleInterface(control);
             QVERIFY(i);
             QCOMPARE(i->text(QAccessible::Name), nombre);
         }
         // The label keeps its live text as its name.
-        QCOMPARE(QAccessible::queryAccessibleInterface(v->etiqueta)->text(QAccessible::Name),
+        QCOMPARE(QAccessible::queryAccessibleInterface(etiqueta(v))->text(QAccessible::Name),
                  QStringLiteral("Mensaje 1 de 3"));
+        // The recipient is text to read, not an edit box that refuses the keys; its text
+        // reads as it shows.
+        QAccessibleInterface *destinatario = QAccessible::queryAccessibleInterface(direccion(v));
+        QVERIFY(destinatario->state().readOnly);
+        QVERIFY(!destinatario->state().editable);
+        QVERIFY(!destinatario->editableTextInterface());
+        QCOMPARE(destinatario->text(QAccessible::Value), QStringLiteral("d1@example.org"));
+        QAccessibleTextInterface *texto = destinatario->textInterface();
+        QVERIFY(texto);
+        QCOMPARE(texto->characterCount(), 14);
+        QCOMPARE(texto->text(0, 2), QStringLiteral("d1"));
         const QString descripcion =
             QAccessible::queryAccessibleInterface(v)->text(QAccessible::Description);
         QVERIFY2(descripcion.contains(QLatin1String("Esc")) &&
                      descripcion.contains(QLatin1String("Aceptar")) &&
                      descripcion.contains(QLatin1String("se pierde")),
                  qPrintable(descripcion));
-        QCOMPARE(v->SpeedButton1->toolTip(), QStringLiteral("Añadir mensaje (Alt+A)"));
-        QCOMPARE(v->SpeedButton2->toolTip(), QStringLiteral("Editar Mensaje (Alt+E)"));
-        QCOMPARE(v->SpeedButton3->toolTip(), QStringLiteral("Borrar Mensaje (Alt+B)"));
+        QCOMPARE(SpeedButton1(v)->toolTip(), QStringLiteral("Añadir mensaje (Alt+A)"));
+        QCOMPARE(SpeedButton2(v)->toolTip(), QStringLiteral("Editar Mensaje (Alt+E)"));
+        QCOMPARE(SpeedButton3(v)->toolTip(), QStringLiteral("Borrar Mensaje (Alt+B)"));
     });
 }
 
@@ -501,7 +574,7 @@ void TstVEmensajes::teclado_data()
 {
     QTest::addColumn<int>("tecla");
     QTest::addColumn<bool>("desdeElTexto"); // the focus in the text box while editing
-    QTest::addColumn<QString>("etiqueta");  // empty once the window has closed
+    QTest::addColumn<QString>("rotulo");    // empty once the window has closed
     QTest::addColumn<bool>("editando");
     QTest::addColumn<QStringList>("queda");
     QTest::newRow("Alt+E edits") << int(Qt::Key_E) << false << "Mensaje 1 de 3" << true << kTres;
@@ -516,7 +589,7 @@ void TstVEmensajes::teclado()
 {
     QFETCH(int, tecla);
     QFETCH(bool, desdeElTexto);
-    QFETCH(QString, etiqueta);
+    QFETCH(QString, rotulo);
     QFETCH(bool, editando);
     QFETCH(QStringList, queda);
     arrancar(kTres);
@@ -525,19 +598,19 @@ void TstVEmensajes::teclado()
         // Keys reach the window's commands once the application has taken it as active.
         QTRY_COMPARE(QApplication::activeWindow(), v);
         if (desdeElTexto) {
-            QTest::keyClick(v->direccion, Qt::Key_E, Qt::AltModifier);
-            QTRY_VERIFY(!v->Memo->isReadOnly());
-            v->Memo->setFocus();
-            QTRY_VERIFY(v->Memo->hasFocus());
+            QTest::keyClick(direccion(v), Qt::Key_E, Qt::AltModifier);
+            QTRY_VERIFY(!Memo(v)->isReadOnly());
+            Memo(v)->setFocus();
+            QTRY_VERIFY(Memo(v)->hasFocus());
         }
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(tecla), Qt::AltModifier);
-        if (etiqueta.isEmpty()) {
+        if (rotulo.isEmpty()) {
             QTRY_VERIFY(!v->isVisible());
             return;
         }
-        QTRY_COMPARE(v->etiqueta->text(), etiqueta);
-        QTRY_COMPARE(v->aceptar->isVisible(), editando);
-        QCOMPARE(!v->Memo->isReadOnly(), editando);
+        QTRY_COMPARE(etiqueta(v)->text(), rotulo);
+        QTRY_COMPARE(aceptar(v)->isVisible(), editando);
+        QCOMPARE(!Memo(v)->isReadOnly(), editando);
     });
     QCOMPARE(almacen(), queda);
 }
@@ -556,15 +629,15 @@ void TstVEmensajes::etiquetaLarga()
     QFETCH(int, cuenta);
     arrancar(kTres);
     conVentana([&](TVEmensajes *v) {
-        const QRect lugar = v->etiqueta->geometry();
+        const QRect lugar = etiqueta(v)->geometry();
         w->almacenados = cuenta;
         v->posicion = cuenta;
         v->actualizar();
-        QCOMPARE(v->etiqueta->text(), QStringLiteral("Mensaje %1 de %1").arg(cuenta));
-        QCOMPARE(v->etiqueta->geometry(), lugar);
+        QCOMPARE(etiqueta(v)->text(), QStringLiteral("Mensaje %1 de %1").arg(cuenta));
+        QCOMPARE(etiqueta(v)->geometry(), lugar);
         // Painted red on a plain background: red in the middle, none at either edge, where
         // a text too wide for its place is cut.
-        const QImage imagen = v->etiqueta->grab().toImage();
+        const QImage imagen = etiqueta(v)->grab().toImage();
         const auto rojos = [&](int x0, int x1) {
             int n = 0;
             for (int x = x0; x < x1; ++x)

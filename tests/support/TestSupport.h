@@ -58,4 +58,15 @@ void prepareApplication();
 // port comes through the program's construction.
 void prepararCorreo(Programa &programa, const QString &servidor);
 
+// A window's control by its object name, of the given class. A control that is not there
+// ends the test run with its name: a window's controls are its own, and tests reach them
+// only this way.
+template <class T = QWidget> T *control(const QObject *ventana, const char *nombre)
+{
+    T *hallado = ventana ? ventana->findChild<T *>(QLatin1String(nombre)) : nullptr;
+    if (!hallado)
+        qFatal("no control %s of class %s", nombre, T::staticMetaObject.className());
+    return hallado;
+}
+
 } // namespace pulsara::test
