@@ -46,7 +46,7 @@ class TituloAccesible : public ParteDeRejilla
 public:
     TituloAccesible(Rejilla *rejilla, int columna) : ParteDeRejilla(rejilla), m_columna(columna) {}
 
-    bool isValid() const override { return m_rejilla && m_columna < m_rejilla->columnCount(); }
+    bool isValid() const override { return m_rejilla && m_columna < m_rejilla->cuentaColumnas(); }
     QString text(QAccessible::Text t) const override
     {
         if (!isValid() || t != QAccessible::Name)
@@ -57,7 +57,7 @@ public:
     {
         if (!isValid())
             return QRect();
-        const QHeaderView *titulos = m_rejilla->horizontalHeader();
+        const QHeaderView *titulos = m_rejilla->titulos();
         const QRect lugar(titulos->sectionViewportPosition(m_columna), 0,
                           titulos->sectionSize(m_columna), titulos->height());
         return QRect(titulos->viewport()->mapToGlobal(lugar.topLeft()), lugar.size());
@@ -66,7 +66,7 @@ public:
     QAccessible::State state() const override
     {
         QAccessible::State estado;
-        estado.invisible = !isValid() || m_rejilla->horizontalHeader()->isHidden();
+        estado.invisible = !isValid() || m_rejilla->titulos()->isHidden();
         return estado;
     }
 

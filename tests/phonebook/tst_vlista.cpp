@@ -1179,7 +1179,7 @@ void TstVLista::muchasEntradas()
                         .arg(i % 2 ? "Airtel" : "MoviStar");
     arrancar(entradas);
     conLista([&](TVLista *l) {
-        QCOMPARE(Direcciones(l)->rowCount(), 30000);
+        QCOMPARE(Direcciones(l)->cuentaFilas(), 30000);
         QCOMPARE(Direcciones(l)->model()->index(29999, 0).data().toString(),
                  QStringLiteral("N29999"));
         QTest::keyClick(Direcciones(l), Qt::Key_End);
