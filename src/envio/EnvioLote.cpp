@@ -14,6 +14,22 @@
 namespace pulsara
 {
 
+namespace
+{
+
+// The cut's text, then the reason it came with, as a sentence of its own.
+QString conMotivo(const QString &corte, const QString &motivo)
+{
+    const QString m = motivo.trimmed();
+    if (m.isEmpty())
+        return corte;
+    const bool punto = m.endsWith(QLatin1Char('.')) || m.endsWith(QLatin1Char('!')) ||
+                       m.endsWith(QLatin1Char('?'));
+    return corte + QLatin1Char(' ') + m + (punto ? QString() : QStringLiteral("."));
+}
+
+} // namespace
+
 EnvioLote::EnvioLote(AvisosEnvio &avisos, PrincipalAlmacen &principal, Estado &estado,
                      timing::Scale tiempos)
     : m_avisos(avisos), m_principal(principal), m_estado(estado), m_tiempos(tiempos)
@@ -80,12 +96,19 @@ void EnvioLote::enviarAbierta(Ruta &ruta, EnvioAlmacenados &envio)
     // The message handed over when the connection went: the server may have taken it
     // without the program seeing its answer.
     bool enVuelo = false;
-    pasos.enviar = [this, &ruta, &enVuelo](const TMensaje &m) {
+    // Why the connection went, when the server said it (a 421, a refusal that ends the
+    // session).
+    QString motivo;
+    pasos.enviar = [this, &ruta, &enVuelo, &motivo](const TMensaje &m) {
         m_estado.actual = m;
         const Entrega entrega = ruta.entregar(m);
-        enVuelo = !entrega.aceptada && !ruta.abierta();
-        // A connection that went is told once, when the batch is over.
-        if (!enVuelo && !entrega.texto.isEmpty())
+        const bool cortada = !entrega.aceptada && !ruta.abierta();
+        enVuelo = cortada && entrega.puedeHaberLlegado.value_or(true);
+        // A connection that went is told once, when the batch is over, with the server's
+        // reason if it gave one.
+        if (cortada)
+            motivo = enVuelo ? QString() : entrega.texto;
+        else if (!entrega.texto.isEmpty())
             m_avisos.aviso(entrega.texto);
         return entrega.aceptada;
     };
@@ -105,7 +128,8 @@ void EnvioLote::enviarAbierta(Ruta &ruta, EnvioAlmacenados &envio)
         // stays stored.
         m_principal.ponerAlmacenados(envio.terminar(false));
         if (!m_estado.saliendo)
-            avisoCorte(ruta.textoCorte(), enVuelo, m_principal.cuentaAlmacenados());
+            avisoCorte(conMotivo(ruta.textoCorte(), motivo), enVuelo,
+                       m_principal.cuentaAlmacenados());
         return;
     }
     const int noEnviados = envio.noEnviados();

@@ -14,6 +14,9 @@ namespace
 {
 
 const QString kNoEnviado = QStringLiteral("Mensaje no enviado");
+const QString kCerradaTrasSaludo =
+    QStringLiteral("El servidor de correo ha cerrado la conexión nada más saludarlo: no se ha "
+                   "enviado ningún mensaje.");
 
 } // namespace
 
@@ -55,6 +58,9 @@ void RutaCorreo::conectar()
         return;
     }
     m_ajustes.tiempos.pause(timing::kPauseAfterConnectMs);
+    // A server that greets, answers HELO and hangs up leaves nothing else to say why.
+    if (!m_smtp.isConnected() && !m_detenida)
+        m_avisos.aviso(kCerradaTrasSaludo);
 }
 
 bool RutaCorreo::ajustesConexion(SmtpClient::ConnectionSettings &conexion, quint16 &puerto)
@@ -110,7 +116,7 @@ Entrega RutaCorreo::enviar_correo(const TMensaje &mensaje)
     try {
         m_smtp.send(m_correo);
     } catch (const pulsara::Error &e) {
-        return {false, m_detenida ? QString() : e.text()};
+        return {false, m_detenida ? QString() : e.text(), m_smtp.unanswered()};
     }
     // Like the component, forget the recipients once the mail has gone.
     m_correo.clearLists();
