@@ -14,22 +14,6 @@
 namespace pulsara
 {
 
-namespace
-{
-
-// The cut's text, then the reason it came with, as a sentence of its own.
-QString conMotivo(const QString &corte, const QString &motivo)
-{
-    const QString m = motivo.trimmed();
-    if (m.isEmpty())
-        return corte;
-    const bool punto = m.endsWith(QLatin1Char('.')) || m.endsWith(QLatin1Char('!')) ||
-                       m.endsWith(QLatin1Char('?'));
-    return corte + QLatin1Char(' ') + m + (punto ? QString() : QStringLiteral("."));
-}
-
-} // namespace
-
 EnvioLote::EnvioLote(AvisosEnvio &avisos, PrincipalAlmacen &principal, Estado &estado,
                      timing::Scale tiempos)
     : m_avisos(avisos), m_principal(principal), m_estado(estado), m_tiempos(tiempos)
@@ -96,19 +80,14 @@ void EnvioLote::enviarAbierta(Ruta &ruta, EnvioAlmacenados &envio)
     // The message handed over when the connection went: the server may have taken it
     // without the program seeing its answer.
     bool enVuelo = false;
-    // Why the connection went, when the server said it (a 421, a refusal that ends the
-    // session).
-    QString motivo;
-    pasos.enviar = [this, &ruta, &enVuelo, &motivo](const TMensaje &m) {
+    pasos.enviar = [this, &ruta, &enVuelo](const TMensaje &m) {
         m_estado.actual = m;
         const Entrega entrega = ruta.entregar(m);
         const bool cortada = !entrega.aceptada && !ruta.abierta();
         enVuelo = cortada && entrega.puedeHaberLlegado.value_or(true);
-        // A connection that went is told once, when the batch is over, with the server's
-        // reason if it gave one.
-        if (cortada)
-            motivo = enVuelo ? QString() : entrega.texto;
-        else if (!entrega.texto.isEmpty())
+        // A connection that went is told once, when the batch is over, in the route's words
+        // for it.
+        if (!cortada && !entrega.texto.isEmpty())
             m_avisos.aviso(entrega.texto);
         return entrega.aceptada;
     };
@@ -128,8 +107,7 @@ void EnvioLote::enviarAbierta(Ruta &ruta, EnvioAlmacenados &envio)
         // stays stored.
         m_principal.ponerAlmacenados(envio.terminar(false));
         if (!m_estado.saliendo)
-            avisoCorte(conMotivo(ruta.textoCorte(), motivo), enVuelo,
-                       m_principal.cuentaAlmacenados());
+            avisoCorte(ruta.textoCorte(), enVuelo, m_principal.cuentaAlmacenados());
         return;
     }
     const int noEnviados = envio.noEnviados();
