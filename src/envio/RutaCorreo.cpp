@@ -119,8 +119,8 @@ Entrega RutaCorreo::enviar_correo(const TMensaje &mensaje)
     } catch (const pulsara::Error &e) {
         // The client's own words for a connection lost say nothing the cut does not.
         static const QStringList kPerdida{SmtpClient::kConnectionClosed, SmtpClient::kReplyTimeout,
-                                          SmtpClient::kDestroyed,        SmtpClient::kWriteFailed,
-                                          SmtpClient::kNotConnected,     SmtpClient::kInvalidReply};
+                                          SmtpClient::kDestroyed, SmtpClient::kWriteFailed,
+                                          SmtpClient::kNotConnected};
         if (!m_smtp.isConnected() && !kPerdida.contains(e.text()))
             m_motivoCorte = e.text();
         return {false, m_detenida ? QString() : e.text(), m_smtp.unanswered()};

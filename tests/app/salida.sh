@@ -105,10 +105,10 @@ sh "$support/en_xvfb.sh" "-screen 0 1024x768x24 -nolisten tcp" sh -c '
     gestor_arrancar || exit 1
     fallos=0
     ms() { echo $(($(date +%s%N) / 1000000)); }
+    # Running, and not only waiting to be reaped.
     vivo() {
-        estado=$(ps -o stat= -p "$1" 2>/dev/null) || return 1
-        case $estado in Z*) return 1 ;; esac
-        return 0
+        estado=$(sed "s/.*) //" "/proc/$1/stat" 2>/dev/null | cut -d " " -f 1) || return 1
+        [ -n "$estado" ] && [ "$estado" != Z ]
     }
     ventana() {
         for i in $(seq 1 300); do
