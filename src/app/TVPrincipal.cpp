@@ -415,6 +415,8 @@ void TVPrincipal::FormCloseQuery(bool &canClose)
     // A batch's pauses are not waited for.
     if (m_enviandoLote)
         m_lote.salir();
+    // The quit is confirmed: no notice holds it up any more.
+    boxes::quitting(this);
     // The message in hand may finish; a server, modem or gateway that does not answer is
     // not waited for.
     if (conexion || m_rutaEnCurso)

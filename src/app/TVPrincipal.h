@@ -178,7 +178,7 @@ public:
     void detenerEnvio();
     // How long a quit confirmed during a send lets the message in hand finish before the
     // send is stopped.
-    static constexpr int kGraciaSalidaMs = 1500;
+    static constexpr int kGraciaSalidaMs = 1000;
     // The caption of the main window's information boxes; some commands write it without
     // the full stop.
     static inline const QString kInformacion = QStringLiteral("Información del Programa.");

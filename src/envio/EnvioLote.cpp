@@ -83,9 +83,11 @@ void EnvioLote::enviarAbierta(Ruta &ruta, EnvioAlmacenados &envio)
     pasos.enviar = [this, &ruta, &enVuelo](const TMensaje &m) {
         m_estado.actual = m;
         const Entrega entrega = ruta.entregar(m);
-        enVuelo = !entrega.aceptada && !ruta.abierta();
-        // A connection that went is told once, when the batch is over.
-        if (!enVuelo && !entrega.texto.isEmpty())
+        const bool cortada = !entrega.aceptada && !ruta.abierta();
+        enVuelo = cortada && entrega.puedeHaberLlegado.value_or(true);
+        // A connection that went is told once, when the batch is over, in the route's words
+        // for it.
+        if (!cortada && !entrega.texto.isEmpty())
             m_avisos.aviso(entrega.texto);
         return entrega.aceptada;
     };

@@ -3,16 +3,27 @@
 #include "core/Mensaje.h"
 
 #include <QString>
+#include <optional>
 
 namespace pulsara
 {
 
 // What became of a message handed to a route.
 struct Entrega {
+    Entrega() = default;
+    Entrega(bool aceptada_, QString texto_, std::optional<bool> puedeHaberLlegado_ = {})
+        : aceptada(aceptada_), texto(std::move(texto_)), puedeHaberLlegado(puedeHaberLlegado_)
+    {
+    }
+
     bool aceptada = false;
     // What the user is told in a notice: why a message was refused, or that one went, where
     // the route has such a text; empty when there is nothing to tell (or it was told already).
     QString texto;
+    // For a message not taken: whether it may have arrived all the same (the whole message
+    // went and no answer came). A route that cannot tell leaves it unset, and a message whose
+    // connection went while it had it counts as one that may have arrived.
+    std::optional<bool> puedeHaberLlegado;
 };
 
 // One way of delivering a message: today the user's mail server and the AmenaPolis web form.

@@ -14,6 +14,9 @@ namespace
 {
 
 const QString kNoEnviado = QStringLiteral("Mensaje no enviado");
+const QString kCerradaTrasSaludo =
+    QStringLiteral("El servidor de correo ha cerrado la conexión nada más saludarlo: no se ha "
+                   "enviado ningún mensaje.");
 
 } // namespace
 
@@ -55,6 +58,9 @@ void RutaCorreo::conectar()
         return;
     }
     m_ajustes.tiempos.pause(timing::kPauseAfterConnectMs);
+    // A server that greets, answers HELO and hangs up leaves nothing else to say why.
+    if (!m_smtp.isConnected() && !m_detenida)
+        m_avisos.aviso(kCerradaTrasSaludo);
 }
 
 bool RutaCorreo::ajustesConexion(SmtpClient::ConnectionSettings &conexion, quint16 &puerto)
@@ -103,6 +109,7 @@ bool RutaCorreo::ajustesConexion(SmtpClient::ConnectionSettings &conexion, quint
 Entrega RutaCorreo::enviar_correo(const TMensaje &mensaje)
 {
     m_correo.clearLists();
+    m_motivoCorte.clear();
     m_correo.fromAddress = m_estado.correo_remitente;
     m_correo.fromName = m_estado.nombre_remitente;
     m_correo.toAddress = QStringList{mensaje.destinatario};
@@ -110,11 +117,28 @@ Entrega RutaCorreo::enviar_correo(const TMensaje &mensaje)
     try {
         m_smtp.send(m_correo);
     } catch (const pulsara::Error &e) {
-        return {false, m_detenida ? QString() : e.text()};
+        // The client's own words for a connection lost say nothing the cut does not.
+        static const QStringList kPerdida{SmtpClient::kConnectionClosed, SmtpClient::kReplyTimeout,
+                                          SmtpClient::kDestroyed, SmtpClient::kWriteFailed,
+                                          SmtpClient::kNotConnected};
+        if (!m_smtp.isConnected() && !kPerdida.contains(e.text()))
+            m_motivoCorte = e.text();
+        return {false, m_detenida ? QString() : e.text(), m_smtp.unanswered()};
     }
     // Like the component, forget the recipients once the mail has gone.
     m_correo.clearLists();
     return {true, QString()};
+}
+
+QString RutaCorreo::textoCorte() const
+{
+    const QString corte = QStringLiteral("Se ha cortado la conexión con el servidor de correo.");
+    const QString motivo = m_motivoCorte.trimmed();
+    if (motivo.isEmpty())
+        return corte;
+    const bool punto = motivo.endsWith(QLatin1Char('.')) || motivo.endsWith(QLatin1Char('!')) ||
+                       motivo.endsWith(QLatin1Char('?'));
+    return corte + QLatin1Char(' ') + motivo + (punto ? QString() : QStringLiteral("."));
 }
 
 void RutaCorreo::detener()

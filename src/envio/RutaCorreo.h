@@ -41,10 +41,8 @@ public:
     Entrega entregar(const TMensaje &mensaje) override { return enviar_correo(mensaje); }
     void cerrar() override { desconectar(); }
     void detener() override;
-    QString textoCorte() const override
-    {
-        return QStringLiteral("Se ha cortado la conexión con el servidor de correo.");
-    }
+    // With the server's reason, when it ended the session with one (a 421, a refusal).
+    QString textoCorte() const override;
 
 private:
     void conectar();
@@ -64,6 +62,8 @@ private:
     ClavesCorreo &m_claves;
     // The user stopped the send: what the cut operation reports is no news to him.
     bool m_detenida = false;
+    // What the server said as the connection went with the last message.
+    QString m_motivoCorte;
 };
 
 } // namespace pulsara

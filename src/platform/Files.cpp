@@ -1,5 +1,6 @@
 #include "platform/Files.h"
 
+#include "platform/Durable.h"
 #include "platform/PosixFiles.h"
 
 #include <QFile>
@@ -256,10 +257,12 @@ QByteArray readFile(const QString &path)
 
 void appendToFile(const QString &path, const QByteArray &data)
 {
+    const bool nuevo = !durable::nameTaken(path);
     RawFile f(path, RawFile::Mode::Append);
     const qint64 before = f.size();
     try {
         f.write(data);
+        f.sync();
     } catch (const IoError &) {
         // No cut entry for the next one to be joined to.
         try {
@@ -269,6 +272,8 @@ void appendToFile(const QString &path, const QByteArray &data)
         throw;
     }
     f.close();
+    if (nuevo)
+        durable::syncFolder(durable::folderOf(path));
 }
 
 } // namespace pulsara

@@ -70,7 +70,8 @@ bool fileExists(const QString &path);
 // Reads a whole existing file.
 QByteArray readFile(const QString &path);
 // Appends to a file, creating it when missing. The data go in whole or not at all: when a
-// write fails, the file is cut back to its length before it.
+// write fails, the file is cut back to its length before it. They are on the disk before it
+// returns, and so is the file's name when it was made.
 void appendToFile(const QString &path, const QByteArray &data);
 
 } // namespace pulsara

@@ -3,6 +3,9 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QWidget>
+
+#include <cstdio>
 
 namespace pulsara::boxes
 {
@@ -20,10 +23,36 @@ QString applicationTitle()
     return titleFromFileName(QCoreApplication::applicationFilePath());
 }
 
+namespace
+{
+
+const char *const kSaliendo = "pulsara.saliendo";
+
+bool saliendo(const QWidget *parent)
+{
+    return parent && parent->window()->property(kSaliendo).toBool();
+}
+
+} // namespace
+
+void quitting(QWidget *window)
+{
+    window->window()->setProperty(kSaliendo, true);
+}
+
 QMessageBox::StandardButton show(QWidget *parent, const QString &text, const QString &caption,
                                  QMessageBox::Icon icon, QMessageBox::StandardButtons buttons,
                                  QMessageBox::StandardButton defaultButton)
 {
+    if (saliendo(parent)) {
+        const QByteArray linea =
+            (applicationTitle() + QStringLiteral(": ") + text + QLatin1Char('\n')).toLocal8Bit();
+        std::fwrite(linea.constData(), 1, size_t(linea.size()), stderr);
+        std::fflush(stderr);
+        if (defaultButton != QMessageBox::NoButton)
+            return defaultButton;
+        return (buttons & QMessageBox::No) ? QMessageBox::No : QMessageBox::Ok;
+    }
     QMessageBox box(icon, caption, text, buttons, parent);
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);

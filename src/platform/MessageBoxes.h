@@ -21,6 +21,12 @@ QMessageBox::StandardButton show(QWidget *parent, const QString &text, const QSt
                                  QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                                  QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 
+// The user has confirmed that he quits from this window: from now on no box of the window or
+// of one of its children waits for him. What a box would say goes to standard error, after
+// the application title, and a question takes its default answer (without one, the answer
+// Esc would give).
+void quitting(QWidget *window);
+
 // A notice: the text, the application title as caption, no icon, one OK button.
 void notice(QWidget *parent, const QString &text);
 

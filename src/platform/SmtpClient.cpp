@@ -45,6 +45,8 @@ void SmtpClient::connectToHost(const QString &host, quint16 port, const QString 
 
 void SmtpClient::send(const PostMessage &message)
 {
+    m_dataEnd = false;
+    m_answered = false;
     QString error;
     if (!connection().send(message, error))
         throw Error(error);

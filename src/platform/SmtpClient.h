@@ -115,6 +115,11 @@ public:
     // Ends the connection at once, without QUIT: an operation waiting on the server fails
     // with kDestroyed. The next operation makes a new connection.
     void abort();
+    // The last send handed the server the whole message, its end mark included, and no
+    // answer to it came (the wait ran out, the connection went or was cut): the server may
+    // have taken it. False after a send the server answered, and after one that failed
+    // before the message's end went out.
+    bool unanswered() const { return m_dataEnd && !m_answered; }
 
 signals:
     void connected();
@@ -134,11 +139,23 @@ private:
     void onConnected() override { emit connected(); }
     void onConnectionFailed() override { emit connectionFailed(); }
     void onSendStart() override { emit sendStart(); }
-    void onPacketSent(qint64 sent, qint64 total) override { emit packetSent(sent, total); }
+    void onPacketSent(qint64 sent, qint64 total) override
+    {
+        m_dataEnd = m_dataEnd || (total > 0 && sent >= total);
+        emit packetSent(sent, total);
+    }
     void onRecipientNotFound(const QString &address) override { emit recipientNotFound(address); }
     void onHeaderIncomplete(int kind) override { emit headerIncomplete(kind); }
-    void onFailure() override { emit failure(); }
-    void onSuccess() override { emit success(); }
+    void onFailure() override
+    {
+        m_answered = true;
+        emit failure();
+    }
+    void onSuccess() override
+    {
+        m_answered = true;
+        emit success();
+    }
     void onDisconnected() override { emit disconnected(); }
     void onSecuring() override { emit securing(); }
     void onAuthenticating() override { emit authenticating(); }
@@ -149,6 +166,9 @@ private:
     ConnectionMaker m_maker;
     Timeouts m_timeouts;
     std::unique_ptr<network::SmtpConnection> m_connection;
+    // Of the last send: the message's end went out; the server answered it.
+    bool m_dataEnd = false;
+    bool m_answered = false;
 };
 
 } // namespace pulsara

@@ -140,8 +140,12 @@ void QtSmtpConnection::onBytesWritten()
 {
     if (!m_inData)
         return;
-    const qint64 sent =
-        std::clamp<qint64>(m_dataBase + m_dataTotal - m_transport.bytesToWrite(), 0, m_dataTotal);
+    const qint64 pending = m_transport.bytesToWrite();
+    qint64 sent = std::clamp<qint64>(m_dataBase + m_dataTotal - pending, 0, m_dataTotal);
+    // The count reaches its total only once the end mark has gone too: the server then has
+    // the whole message, and may take it even if its answer never comes.
+    if (pending > 0 && sent == m_dataTotal)
+        --sent;
     if (sent <= m_dataSent)
         return;
     m_dataSent = sent;

@@ -1,6 +1,7 @@
 #include "store/Almacen.h"
 
 #include "platform/Cp1252.h"
+#include "platform/Durable.h"
 #include "platform/Files.h"
 #include "platform/RecordFile.h"
 
@@ -67,15 +68,21 @@ std::optional<int> contar(const QString &ruta)
 void anadir(const QString &ruta, const TMensaje &mensaje, qint32 &almacenados)
 {
     RawFile f;
-    if (fileExists(ruta)) {
+    qint64 donde = 0;
+    const bool nuevo = !fileExists(ruta);
+    if (!nuevo) {
         f.open(ruta, RawFile::Mode::ReadWrite);
-        f.seek(f.size() / kTamRegistro * kTamRegistro);
+        donde = f.size() / kTamRegistro * kTamRegistro;
     } else {
         f.open(ruta, RawFile::Mode::Create);
     }
-    f.write(codificar(mensaje));
-    ++almacenados;
+    // The user is told the message is stored: it is on the disk first, and so is the
+    // store's name when it was made now.
+    f.writeAtSynced(donde, codificar(mensaje));
     f.close();
+    if (nuevo)
+        durable::syncFolder(durable::folderOf(ruta));
+    ++almacenados;
 }
 
 Edicion::Edicion(const QString &ruta) : m_ruta(ruta)
@@ -155,8 +162,11 @@ void Edicion::escribir()
 {
     if (!cambiada())
         return;
+    // A deleted message must not come back after a power cut and be sent: the folder's
+    // entries are made lasting after the store goes or is renamed over.
     if (cuenta() == 0) {
         borrarFichero(m_ruta);
+        durable::syncFolder(durable::folderOf(m_ruta));
         return;
     }
     // The new store is made a piece at a time in the order of its records: each record
@@ -165,6 +175,7 @@ void Edicion::escribir()
     // before anything is written over it. A store with a change differs from the file, so
     // it is not compared with it first.
     constexpr qint64 R = kTamRegistro;
+    const bool enSuSitio = replacesInPlace(m_ruta);
     QByteArray hecho;
     replaceFile(
         m_ruta, qint64(cuenta()) * R,
@@ -189,12 +200,13 @@ void Edicion::escribir()
             }
         },
         false);
+    if (!enSuSitio)
+        durable::syncFolder(durable::folderOf(m_ruta));
 }
 
 void borrarFichero(const QString &ruta)
 {
-    if (::unlink(QFile::encodeName(ruta).constData()) != 0 && errno != ENOENT)
-        {
+    if (::unlink(QFile::encodeName(ruta).constData()) != 0 && errno != ENOENT) {
         IoError error = IoError::fromErrno(errno);
         error.setFile(ruta);
         throw error;

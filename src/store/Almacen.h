@@ -36,8 +36,8 @@ TMensaje decodificar(const char *registro);
 std::optional<int> contar(const QString &ruta);
 
 // Writes the message as a record just after the last whole record, over any trailing piece,
-// creating the store when there is none. The count goes up by one once the record is
-// written. A failing step throws IoError.
+// creating the store when there is none. The count goes up by one once the record is on
+// the disk, the store's name included. A failing step throws IoError.
 void anadir(const QString &ruta, const TMensaje &mensaje, qint32 &almacenados);
 
 // The store as the stored-messages window works on it. The records are read from the file
@@ -72,7 +72,8 @@ public:
     // Writes the store back as it stands now. Nothing is written when nothing changed, so a
     // store the user did not change keeps its bytes and its time. With no message left the
     // store is deleted; otherwise the records go to a new file that is then renamed over the
-    // old one, so a failure leaves the old store whole. A failing step throws IoError.
+    // old one, so a failure leaves the old store whole; the folder is synced after, so no
+    // deleted message comes back after a power cut. A failing step throws IoError.
     void escribir();
 
 private:

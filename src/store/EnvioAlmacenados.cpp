@@ -110,18 +110,26 @@ bool EnvioAlmacenados::enviar(const Pasos &pasos)
         const TMensaje mensaje = almacen::decodificar(registro.constData());
         if (pasos.enviar(mensaje)) {
             ++m_aceptados;
+            // The log line goes before the mark. The other way round, a kill between the two
+            // would leave a message the server took with no line, and its line could not be
+            // written afterwards: the mark overwrites the recipient's length, and a line in the
+            // log names no record, so a later look could not tell a missing line from a
+            // message sent twice with the same text. In this order a kill between the line and
+            // the mark sends the message again, as a kill between the server's acceptance and
+            // the mark always did: the one message in flight may go twice, each time with its
+            // line, and every message the server took has one.
+            try {
+                pasos.registrar(mensaje);
+            } catch (const Error &e) {
+                if (m_sinRegistrar++ == 0)
+                    m_motivoRegistro = e.text();
+            }
             try {
                 m_fichero.writeAtSynced(n * R, QByteArray(1, char(lote::kMarcaEnviado)));
             } catch (const IoError &e) {
                 // Without its mark the message would go again: nothing more is sent.
                 m_errorMarca = e.text();
                 pasos.cortar();
-            }
-            try {
-                pasos.registrar(mensaje);
-            } catch (const Error &e) {
-                if (m_sinRegistrar++ == 0)
-                    m_motivoRegistro = e.text();
             }
         } else {
             ++m_noEnviados;

@@ -18,8 +18,9 @@ namespace pulsara
 // runs goes out in the same batch. A message the server did not take stays in the store,
 // in its place among the others; so does every record not read when the connection went.
 //
-// A message the server took is marked in the store at once, on the disk (see store/Lote.h),
-// so no later batch sends it again, whatever becomes of this one. A record whose every byte
+// A message the server took is recorded in the send log and then marked in the store, both
+// on the disk (see store/Lote.h), so no later batch sends it again, whatever becomes of this
+// one, and none the server took lacks its line in the log. A record whose every byte
 // is 0 (a power cut may leave one; no version writes it) is marked the same way without being
 // sent, and told once, with the others, at the end. The store is read a record
 // at a time and cut down a piece at a time: a batch costs no memory for the store's size.
@@ -31,8 +32,9 @@ public:
         std::function<bool()> conectado;
         // Hands the message to the server; true when the server took it.
         std::function<bool(const TMensaje &)> enviar;
-        // Records a message the server took in the send log. A pulsara::Error it throws
-        // is kept for the end of the batch: the message counts as sent all the same.
+        // Records a message the server took in the send log, on the disk, before its mark
+        // in the store. A pulsara::Error it throws is kept for the end of the batch: the
+        // message counts as sent all the same.
         std::function<void(const TMensaje &)> registrar;
         // Waits the given nominal milliseconds.
         std::function<void(int)> esperar;

@@ -1,13 +1,16 @@
-// The store's batch without a window, a server or the network library: a route the test
-// steps through each message (taken, refused, gone, stopped, quit, a second batch asked for
-// meanwhile), over a real store in a temporary folder.
+// The store's batch without a window: a route the test steps through each message (taken,
+// refused, gone, stopped, quit, a second batch asked for meanwhile), and the mail route against
+// a loopback server that plays a fixed dialogue, over a real store in a temporary folder.
 #include "CoreTestSupport.h"
+#include "LoopbackServers.h"
 
 #include "core/Estado.h"
 #include "envio/AvisosEnvio.h"
 #include "envio/EnvioLote.h"
 #include "envio/EnvioMensaje.h"
 #include "envio/Ruta.h"
+#include "envio/RutaCorreo.h"
+#include "platform/SmtpClient.h"
 #include "store/Almacen.h"
 #include "store/Lote.h"
 #include "store/PrincipalAlmacen.h"
@@ -26,7 +29,7 @@ namespace
 
 // What the user would be shown, what the route was asked and what the main window was told,
 // one line each, in order.
-class Ventana : public AvisosEnvio, public PrincipalAlmacen
+class Ventana : public AvisosEnvio, public PrincipalAlmacen, public ClavesCorreo
 {
 public:
     explicit Ventana(const QString &carpeta) : m_carpeta(carpeta) {}
@@ -65,6 +68,13 @@ public:
         vistos.append(activo ? QStringLiteral("commands on") : QStringLiteral("commands off"));
     }
     void apagarEnvioAlmacenado() override { vistos.append(QStringLiteral("commands off")); }
+
+    // Without "servidor.ini" no password is asked.
+    std::optional<QString> clave(const QString &, const QString &, bool) override
+    {
+        return std::nullopt;
+    }
+    void claveRechazada(const QString &, const QString &) override {}
 
 private:
     QString m_carpeta;
@@ -175,6 +185,8 @@ private slots:
     void lote();
     void pausas_data();
     void pausas();
+    void correo_data();
+    void correo();
 };
 
 void TstEnvioLote::lote_data()
@@ -433,6 +445,75 @@ void TstEnvioLote::pausas()
     QVERIFY2(!tarde, "the pause went on after the user acted");
     QCOMPARE(ventana.vistos, vistos);
     QCOMPARE(textos(ruta), quedan);
+}
+
+// What the batch tells when the mail server cuts it: the server's reason when it gave one, and
+// that the message in hand may have arrived only when its end went out and no answer came.
+void TstEnvioLote::correo_data()
+{
+    QTest::addColumn<QStringList>("pasos");
+    QTest::addColumn<QStringList>("avisos");
+    const QStringList saludo{"send:220 hola\r\n", "read", "send:250 hola\r\n"};
+    const QStringList hastaDatos =
+        saludo + QStringList{"read", "send:250 ok\r\n",      "read", "send:250 ok\r\n",
+                             "read", "send:354 adelante\r\n"};
+    const QString corte =
+        QStringLiteral("aviso: Se ha cortado la conexión con el servidor de correo.");
+    const QString quedan = QStringLiteral(" Mensajes no enviados: 2.");
+
+    QTest::newRow("a 421 before the message: the server's reason, it did not arrive")
+        << saludo + QStringList{"read", "send:421 4.3.2 Cerramos por hoy\r\n", "close"}
+        << QStringList{corte + " 421 4.3.2 Cerramos por hoy." + quedan};
+    QTest::newRow("a 421 after the message's end: the server's reason, it did not arrive")
+        << hastaDatos + QStringList{"idle:300", "send:421 4.4.2 Adios.\r\n", "close"}
+        << QStringList{corte + " 421 4.4.2 Adios." + quedan};
+    QTest::newRow("no answer after the message's end: it may have arrived")
+        << hastaDatos
+        << QStringList{corte + quedan +
+                       " El mensaje que se estaba enviando puede haber llegado; sigue "
+                       "almacenado y se enviará otra vez en el próximo envío."};
+    QTest::newRow("closed right after HELO: told, nothing goes")
+        << saludo + QStringList{"close"}
+        << QStringList{"aviso: El servidor de correo ha cerrado la conexión nada más saludarlo: "
+                       "no se ha enviado ningún mensaje."};
+}
+
+void TstEnvioLote::correo()
+{
+    QFETCH(QStringList, pasos);
+    QFETCH(QStringList, avisos);
+
+    test::ScriptedServer servidor;
+    QVERIFY2(servidor.start(pasos), qPrintable(servidor.errorText()));
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath(almacen::kFichero);
+    escribirAlmacen(ruta, {"uno", "dos"});
+    Ventana ventana(dir.path());
+    ventana.almacenados = 2;
+    Estado estado;
+    estado.servidor = QStringLiteral("127.0.0.1");
+    estado.usuario = QStringLiteral("pulsara");
+    estado.correo_remitente = QStringLiteral("jose@example.org");
+    SmtpClient::Timeouts plazos;
+    plazos.replyMs = 1500;
+    plazos.quitMs = 300;
+    SmtpClient smtp(plazos);
+    PostMessage correo;
+    // The pause after connecting, short: long enough to see a server hang up after HELO.
+    RutaCorreo via(smtp, correo, estado,
+                   RutaCorreo::Ajustes{dir.path(), servidor.port(), {}, timing::Scale(0.4)},
+                   ventana, ventana);
+    EnvioLote lote(ventana, ventana, estado, timing::Scale(0));
+
+    lote.enviar(via);
+
+    QStringList vistos;
+    for (const QString &v : std::as_const(ventana.vistos))
+        if (v.startsWith(QLatin1String("aviso: ")))
+            vistos.append(v);
+    QCOMPARE(vistos, avisos);
+    QCOMPARE(textos(ruta), (QStringList{"uno", "dos"}));
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("mensajes.log"))));
 }
 
 QTEST_GUILESS_MAIN(TstEnvioLote)

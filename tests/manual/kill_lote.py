@@ -2,7 +2,8 @@
 """Kills the real program with SIGKILL at random moments of batches and counts what a local
 mail server received: every stored message must arrive once, except that the message in
 flight at a kill (handed to the server, its acceptance not yet seen by the program) may
-arrive twice.
+arrive twice; and every message the server took has its entry in the send log, one for each
+time it was taken at most.
 
 Runs the program in a temporary folder on a virtual screen of its own (Xvfb -displayfd),
 with a servidor.ini that points it at an aiosmtpd server on 127.0.0.1. Each round starts
@@ -220,17 +221,36 @@ def main():
         last_seen[text] = i
     lost = [m for m in stored if m not in last_seen]
     left = sorted(os.listdir(work))
+    # Every message the server took has its entry in the send log; a message taken twice
+    # may have one or two, and none has more entries than deliveries.
+    lines = {}
+    log = os.path.join(work, 'mensajes.log')
+    if os.path.isfile(log):
+        with open(log, 'rb') as f:
+            for m in re.finditer(r' envio el siguiente mensaje a [^\r\n]*:\r\n(kill-\d{5})\r\n',
+                                 f.read().decode('cp1252')):
+                lines[m.group(1)] = lines.get(m.group(1), 0) + 1
+    taken = {}
+    for _, text in deliveries:
+        taken[text] = taken.get(text, 0) + 1
+    unlogged = sorted(m for m in taken if lines.get(m, 0) == 0)
+    overlogged = sorted(m for m in lines if lines[m] > taken.get(m, 0))
     print('seed %d, rounds %d, kills %d, messages stored %d, deliveries %d' %
           (seed, rounds, len(kills), len(stored), len(deliveries)))
     print('duplicate deliveries %d: in flight at a kill %d, beyond that %d' %
           (duplicates, excused, duplicates - excused))
     print('lost messages %d%s' % (len(lost), (': ' + ' '.join(lost[:10])) if lost else ''))
+    print('log entries %d; delivered messages without one %d%s; with more entries than '
+          'deliveries %d%s' %
+          (sum(lines.values()), len(unlogged), (': ' + ' '.join(unlogged[:10])) if unlogged else '',
+           len(overlogged), (': ' + ' '.join(overlogged[:10])) if overlogged else ''))
     print('left in the folder: %s' % ' '.join(left))
     if args.keep:
         print('folder kept: %s' % folder)
     else:
         shutil.rmtree(folder, ignore_errors=True)
-    ok = duplicates == excused and not lost and 'almacen.txt' not in left and \
+    ok = duplicates == excused and not lost and not unlogged and not overlogged and \
+        'almacen.txt' not in left and \
         'enviando.txt' not in left and 'temporal.txt' not in left
     return 0 if ok else 1
 

@@ -9,36 +9,19 @@ exe=$1
 here=$(cd "$(dirname "$0")" && pwd)
 support=$here/../support
 tmp=$(mktemp -d)
-bus_pid=""
-mm_pid=""
+modem=$here
+. "$modem/bus_simulado.sh"
 fin() {
-    [ -n "$mm_pid" ] && kill "$mm_pid" 2>/dev/null || true
-    [ -n "$bus_pid" ] && kill "$bus_pid" 2>/dev/null || true
+    modem_parar
     rm -rf "$tmp"
 }
 trap fin EXIT
 trap 'exit 1' HUP INT TERM
 
-# The private bus.
-dbus-daemon --session --fork --print-address=1 --print-pid=1 >"$tmp/bus"
-DBUS_SYSTEM_BUS_ADDRESS=$(sed -n 1p "$tmp/bus")
-bus_pid=$(sed -n 2p "$tmp/bus")
-export DBUS_SYSTEM_BUS_ADDRESS
-
-# ModemManager with one modem, ready to send.
-/usr/bin/python3 -m dbusmock --system -t "$here/modemmanager_simulado.py" -p \
-    "{\"registro\": \"$tmp/mm.log\", \"modems\": [{\"fabricante\": \"Quectel\", \"modelo\": \"EC25\", \"operador\": \"Movistar\", \"senal\": 80}]}" \
-    >"$tmp/mm.out" 2>&1 &
-mm_pid=$!
-for i in $(seq 1 300); do
-    grep -q '"listo"' "$tmp/mm.log" 2>/dev/null && break
-    sleep 0.1
-done
-if ! grep -q '"listo"' "$tmp/mm.log" 2>/dev/null; then
-    echo "the stand-in ModemManager did not come up:" >&2
-    cat "$tmp/mm.out" >&2
+# ModemManager with one modem, ready to send, on a private bus.
+modem_arrancar "$tmp" \
+    "{\"registro\": \"$tmp/mm.log\", \"modems\": [{\"fabricante\": \"Quectel\", \"modelo\": \"EC25\", \"operador\": \"Movistar\", \"senal\": 80}]}" ||
     exit 1
-fi
 
 # The program's folder: a mail account (so the send commands are on), the modem chosen, and
 # three messages stored, two for MoviStar and one for Airtel.

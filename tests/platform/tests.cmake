@@ -9,6 +9,7 @@ pulsara_core_test(tst_files platform/tst_files.cpp)
 pulsara_core_test(tst_certificados platform/tst_certificados.cpp
                   ${PROJECT_SOURCE_DIR}/src/platform/CertificateProblem.cpp)
 pulsara_test(tst_textedits platform/tst_textedits.cpp)
+pulsara_test(tst_cajas platform/tst_cajas.cpp)
 
 add_library(other_version_module MODULE platform/other_version_module.cpp)
 target_link_libraries(other_version_module PRIVATE Qt6::Core)

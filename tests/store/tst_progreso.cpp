@@ -54,14 +54,17 @@ struct Muerte {
 // fail the log.
 struct Conexion {
     QStringList rechazados;
-    int muerteAlEnviar = 0;    // dies while this message is with the server
-    int muerteAlRegistrar = 0; // dies after the server took this one
+    int muerteAlEnviar = 0;      // dies while this message is with the server
+    int muerteAlRegistrar = 0;   // dies after the server took this one, before its log line
+    int muerteTrasRegistrar = 0; // dies after its log line is written
+    int muerteAlEsperar = 0;     // dies in the wait after this one
     bool abierta = true;
     std::function<void()> falloRegistro;
     int numero = 0;
     QStringList enviados;
     QStringList registrados;
     std::function<void(const TMensaje &)> alAceptar;
+    std::function<void()> alEsperar;
 
     EnvioAlmacenados::Pasos pasos()
     {
@@ -83,8 +86,15 @@ struct Conexion {
             if (falloRegistro)
                 falloRegistro();
             registrados.append(m.mensaje);
+            if (numero == muerteTrasRegistrar)
+                throw Muerte();
         };
-        p.esperar = [](int) {};
+        p.esperar = [this](int) {
+            if (alEsperar)
+                alEsperar();
+            if (numero == muerteAlEsperar)
+                throw Muerte();
+        };
         p.progreso = [](int, int) {};
         p.saliendo = [] { return false; };
         p.cortar = [this] { abierta = false; };
@@ -119,7 +129,7 @@ private slots:
     void init() { m_dir = std::make_unique<QTemporaryDir>(); }
     void cleanup() { m_dir.reset(); }
 
-    void marcadoAntesDeSeguir();
+    void registradoAntesDeMarcar();
     void muerteEnCualquierMomento_data();
     void muerteEnCualquierMomento();
     void recuperarLoQueQuedo_data();
@@ -139,24 +149,27 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
-void TstProgreso::marcadoAntesDeSeguir()
+void TstProgreso::registradoAntesDeMarcar()
 {
-    // By the time the log is written, the message the server took is marked on the disk
-    // and the flag file stands beside the store.
+    // By the time the log is written, the flag file stands beside the store and the message
+    // the server took is not marked yet; by the wait after it, it is, on the disk.
     test::writeFile(ruta(), registros(3));
     Conexion c;
     QStringList vistos;
-    c.alAceptar = [&](const TMensaje &m) {
+    const auto ver = [&](const char *paso, int n) {
         const QByteArray bytes = test::readFile(ruta());
-        const int n = m.mensaje.toInt();
-        vistos.append(QStringLiteral("%1:%2:%3")
+        vistos.append(QStringLiteral("%1 %2:%3:%4")
+                          .arg(QLatin1String(paso))
                           .arg(n)
                           .arg(uchar(bytes.at((n - 1) * almacen::kTamRegistro)))
                           .arg(QFileInfo::exists(enCurso())));
     };
+    c.alAceptar = [&](const TMensaje &m) { ver("log", m.mensaje.toInt()); };
+    c.alEsperar = [&] { ver("wait", c.numero); };
     EnvioAlmacenados envio(ruta(), temporal());
     QVERIFY(envio.enviar(c.pasos()));
-    QCOMPARE(vistos, (QStringList{"1:255:1", "2:255:1", "3:255:1"}));
+    QCOMPARE(vistos, (QStringList{"log 1:3:1", "wait 1:255:1", "log 2:3:1", "wait 2:255:1",
+                                  "log 3:3:1", "wait 3:255:1"}));
     QCOMPARE(envio.terminar(true), 0);
     QVERIFY(!QFileInfo::exists(ruta()));
     QVERIFY(!QFileInfo::exists(enCurso()));
@@ -167,30 +180,43 @@ void TstProgreso::muerteEnCualquierMomento_data()
 {
     QTest::addColumn<int>("alEnviar");
     QTest::addColumn<int>("alRegistrar");
+    QTest::addColumn<int>("trasRegistrar");
+    QTest::addColumn<int>("alEsperar");
     QTest::addColumn<QStringList>("rechazados");
     QTest::addColumn<QStringList>("quedan");
+    // The message in flight at the kill, which the server may take twice.
+    QTest::addColumn<QString>("dosVeces");
     QTest::newRow("during the first message: all stay")
-        << 1 << 0 << QStringList() << QStringList{"1", "2", "3", "4", "5"};
+        << 1 << 0 << 0 << 0 << QStringList() << QStringList{"1", "2", "3", "4", "5"} << "";
     QTest::newRow("during the third: the two taken are out")
-        << 3 << 0 << QStringList() << QStringList{"3", "4", "5"};
+        << 3 << 0 << 0 << 0 << QStringList() << QStringList{"3", "4", "5"} << "";
     QTest::newRow("a refused one keeps its place")
-        << 4 << 0 << QStringList{"2"} << QStringList{"2", "4", "5"};
-    QTest::newRow("after the server took the second: it is out")
-        << 0 << 2 << QStringList() << QStringList{"3", "4", "5"};
-    QTest::newRow("after the server took the last: the store goes")
-        << 0 << 5 << QStringList() << QStringList();
+        << 4 << 0 << 0 << 0 << QStringList{"2"} << QStringList{"2", "4", "5"} << "";
+    QTest::newRow("taken, before its line: it goes again, with its line")
+        << 0 << 2 << 0 << 0 << QStringList() << QStringList{"2", "3", "4", "5"} << "2";
+    QTest::newRow("its line written, before its mark: it goes again, with another line")
+        << 0 << 0 << 2 << 0 << QStringList() << QStringList{"2", "3", "4", "5"} << "2";
+    QTest::newRow("marked: it is out, with its line")
+        << 0 << 0 << 0 << 2 << QStringList() << QStringList{"3", "4", "5"} << "";
+    QTest::newRow("the last marked: the store goes")
+        << 0 << 0 << 0 << 5 << QStringList() << QStringList() << "";
 }
 
 void TstProgreso::muerteEnCualquierMomento()
 {
     QFETCH(int, alEnviar);
     QFETCH(int, alRegistrar);
+    QFETCH(int, trasRegistrar);
+    QFETCH(int, alEsperar);
     QFETCH(QStringList, rechazados);
     QFETCH(QStringList, quedan);
+    QFETCH(QString, dosVeces);
     test::writeFile(ruta(), registros(5));
     Conexion c;
     c.muerteAlEnviar = alEnviar;
     c.muerteAlRegistrar = alRegistrar;
+    c.muerteTrasRegistrar = trasRegistrar;
+    c.muerteAlEsperar = alEsperar;
     c.rechazados = rechazados;
     {
         EnvioAlmacenados envio(ruta(), temporal());
@@ -201,14 +227,24 @@ void TstProgreso::muerteEnCualquierMomento()
     QCOMPARE(textos(test::readFile(ruta())), quedan);
     QCOMPARE(QFileInfo::exists(ruta()), !quedan.isEmpty());
     QVERIFY(!QFileInfo::exists(enCurso()));
-    // The next batch sends exactly what had not gone.
+    // The next batch sends what had not gone: each message once, but the one in flight.
     Conexion otra;
     EnvioAlmacenados envio(ruta(), temporal());
     QVERIFY(envio.enviar(otra.pasos()));
     QCOMPARE(envio.terminar(true), 0);
     QStringList todos = c.enviados + otra.enviados;
     todos.sort();
-    QCOMPARE(todos, (QStringList{"1", "2", "3", "4", "5"}));
+    QStringList esperados{"1", "2", "3", "4", "5"};
+    if (!dosVeces.isEmpty())
+        esperados.insert(esperados.indexOf(dosVeces), dosVeces);
+    QCOMPARE(todos, esperados);
+    // Every message the server took has its line in the log, and no line stands for a
+    // message it did not take.
+    const QStringList lineas = c.registrados + otra.registrados;
+    for (const QString &m : esperados) {
+        QVERIFY2(lineas.contains(m), qPrintable(m));
+        QVERIFY2(lineas.count(m) <= todos.count(m), qPrintable(m));
+    }
 }
 
 void TstProgreso::recuperarLoQueQuedo_data()
