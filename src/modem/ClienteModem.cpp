@@ -27,7 +27,7 @@ const QString ClienteModem::kSinServicio =
     QStringLiteral("No se encuentra el servicio de módems (ModemManager)");
 const QString ClienteModem::kSinModem = QStringLiteral("No hay ningún módem conectado");
 const QString ClienteModem::kNoEncontrado =
-    QStringLiteral("El módem elegido en Utilidades, Módem no está conectado");
+    QStringLiteral("El módem elegido en Utilidades, Vía de envío no está conectado");
 const QString ClienteModem::kSinSim = QStringLiteral("El módem no tiene tarjeta SIM");
 const QString ClienteModem::kBloqueado =
     QStringLiteral("La tarjeta SIM del módem está bloqueada: falta el PIN");
