@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
 #include <functional>
@@ -201,7 +202,7 @@ QStringList TstPrincipalModem::creados(const ModemManagerSimulado &mm) const
     return c;
 }
 
-// A user who never opens "Módem...": no file is written, the bus is never reached, and the
+// A user who never opens "Vía de envío...": no file is written, the bus is never reached, and the
 // messages for the operators go by mail as ever.
 void TstPrincipalModem::sinModemNadaCambia()
 {
@@ -228,7 +229,7 @@ void TstPrincipalModem::menu()
     const auto *seguridad = w->findChild<QAction *>(QStringLiteral("Seguridad1"));
     const auto *modem = w->findChild<QAction *>(QStringLiteral("Modem1"));
     QVERIFY(modem);
-    QCOMPARE(modem->text(), QStringLiteral("Módem..."));
+    QCOMPARE(modem->text(), QStringLiteral("Vía de envío..."));
     QCOMPARE(items.indexOf(modem), items.indexOf(seguridad) + 1);
 }
 
@@ -245,7 +246,7 @@ void TstPrincipalModem::dialogoElige()
         if (!dialogo)
             return;
         visto = true;
-        dialogo->Usar->setChecked(true);
+        dialogo->ViaModem->setChecked(true);
         dialogo->BitBtn1->click();
     });
     w->findChild<QAction *>(QStringLiteral("Modem1"))->trigger();
@@ -529,33 +530,42 @@ void TstPrincipalModem::salirDuranteElEnvio()
     QCOMPARE(test::readFile(m_dir->filePath(almacen::kFichero)), antes);
 }
 
-// The counter tells how many SMS the modem sends a text in; otherwise it is as ever.
+// The counter tells how many SMS a modem, a phone or an SMS gateway server sends a text in;
+// otherwise it is as ever.
 void TstPrincipalModem::contador_data()
 {
-    QTest::addColumn<bool>("usar");
+    QTest::addColumn<QByteArray>("fichero");
     QTest::addColumn<QString>("compania");
     QTest::addColumn<QString>("texto");
     QTest::addColumn<QString>("panel");
     // "á" is outside the GSM alphabet: the whole text goes in parts of 67.
     const QString largo = QStringLiteral("á") + QString(79, QLatin1Char('x'));
+    const QByteArray telefono = "[modem]\nusar=false\nmodem=\nprefijo=+34\nvia=telefono\n";
+    const QByteArray servidor = "[modem]\nusar=false\nmodem=\nprefijo=+34\nvia=servidorsms\n";
     QTest::newRow("modem, two parts")
-        << true << "MoviStar" << largo << "Faltan 60 caracteres (2 SMS)";
-    QTest::newRow("modem, one part") << true << "MoviStar"
+        << kModemIni << "MoviStar" << largo << "Faltan 60 caracteres (2 SMS)";
+    QTest::newRow("modem, one part") << kModemIni << "MoviStar"
                                      << "hola"
                                      << "Faltan 136 caracteres";
     QTest::newRow("modem, mail recipient")
-        << true << "Sin Compañia" << largo << "Faltan 60 caracteres";
-    QTest::newRow("no modem") << false << "MoviStar" << largo << "Faltan 60 caracteres";
+        << kModemIni << "Sin Compañia" << largo << "Faltan 60 caracteres";
+    QTest::newRow("phone, two parts")
+        << telefono << "Airtel" << largo << "Faltan 60 caracteres (2 SMS)";
+    QTest::newRow("server, two parts")
+        << servidor << "MoviStar" << largo << "Faltan 60 caracteres (2 SMS)";
+    QTest::newRow("server, mail recipient")
+        << servidor << "Sin Compañia" << largo << "Faltan 60 caracteres";
+    QTest::newRow("no modem") << QByteArray() << "MoviStar" << largo << "Faltan 60 caracteres";
 }
 
 void TstPrincipalModem::contador()
 {
-    QFETCH(bool, usar);
+    QFETCH(QByteArray, fichero);
     QFETCH(QString, compania);
     QFETCH(QString, texto);
     QFETCH(QString, panel);
-    if (usar)
-        test::writeFile(m_dir->filePath(archivo_modem::kFichero), kModemIni);
+    if (!fichero.isEmpty())
+        test::writeFile(m_dir->filePath(archivo_modem::kFichero), fichero);
     arrancar();
     componer(compania, QStringLiteral("600123456"), texto);
     QCOMPARE(w->panel(1), panel);

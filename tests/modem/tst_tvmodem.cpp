@@ -5,6 +5,7 @@
 #include "modem/ClienteModem.h"
 #include "modem/TVModem.h"
 #include "platform/TextEdits.h"
+#include "security/Contrasenas.h"
 #include "shell/Colores.h"
 
 #include <QCheckBox>
@@ -12,6 +13,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
@@ -40,8 +42,9 @@ QStringList ficheros(const QString &carpeta)
 
 } // namespace
 
-// The dialog "Módem" against ModemManager on a private bus: its list, what "Aceptar" writes,
-// that nothing else writes, its look, and its keyboard and screen-reader names.
+// The dialog "Vía de envío", its modem, against ModemManager on a private bus: its list, what
+// "Aceptar" writes, that nothing else writes, its look, and its keyboard and screen-reader
+// names.
 class TstTVModem : public QObject
 {
     Q_OBJECT
@@ -59,13 +62,18 @@ private slots:
     void ficheroDanadoSeMuestraYSeCorrige();
     void teclado();
 
+    void pasarelaNoLeeNada();
+
 private:
-    // Opens the dialog in the test folder and waits until its list is read.
+    // Opens the dialog in the test folder with the modem shown and waits until its list is
+    // read.
     std::unique_ptr<TVModem> abrir();
 
     std::unique_ptr<test::BusPrivado> m_bus;
     std::unique_ptr<QTemporaryDir> m_dir;
     ClienteModem m_cliente;
+    ClienteTelefono m_telefonos;
+    Contrasenas m_contrasenas;
 };
 
 void TstTVModem::initTestCase()
@@ -82,10 +90,12 @@ void TstTVModem::init()
 
 std::unique_ptr<TVModem> TstTVModem::abrir()
 {
-    auto d = std::make_unique<TVModem>(m_dir->path(), kColor, m_cliente);
+    auto d =
+        std::make_unique<TVModem>(m_dir->path(), kColor, m_cliente, m_telefonos, m_contrasenas);
     QSignalSpy leida(d.get(), &TVModem::listaLeida);
+    d->ViaModem->setChecked(true);
     d->show();
-    // The list is read once the dialog shows.
+    // The list is read once the dialog shows with the modem chosen.
     if (!leida.wait(20000))
         qWarning("the list was never read");
     return d;
@@ -93,8 +103,8 @@ std::unique_ptr<TVModem> TstTVModem::abrir()
 
 void TstTVModem::listaDeModems()
 {
-    QJsonObject bloqueado = test::modem(QStringLiteral("Huawei"), QStringLiteral("E3372"),
-                                        QString(), 31, 2);
+    QJsonObject bloqueado =
+        test::modem(QStringLiteral("Huawei"), QStringLiteral("E3372"), QString(), 31, 2);
     bloqueado[QStringLiteral("id")] = QStringLiteral("huawei-1");
     ModemManagerSimulado mm({test::modem(QStringLiteral("Quectel"), QStringLiteral("EC25"),
                                          QStringLiteral("Movistar"), 80),
@@ -115,18 +125,17 @@ void TstTVModem::listaDeModems()
     QCOMPARE(fila(t, 0), QStringList({QStringLiteral("Quectel"), QStringLiteral("EC25"),
                                       QStringLiteral("Movistar"), QStringLiteral("80 %"),
                                       QStringLiteral("Listo")}));
-    QCOMPARE(fila(t, 1), QStringList({QStringLiteral("Huawei"), QStringLiteral("E3372"),
-                                      QString(), QStringLiteral("31 %"),
-                                      QStringLiteral("Bloqueado por PIN")}));
+    QCOMPARE(fila(t, 1),
+             QStringList({QStringLiteral("Huawei"), QStringLiteral("E3372"), QString(),
+                          QStringLiteral("31 %"), QStringLiteral("Bloqueado por PIN")}));
     // The modem of "modem.ini" is the one chosen.
     QCOMPARE(t->currentRow(), 1);
-    QVERIFY(d->Usar->isChecked());
+    QVERIFY(d->ViaModem->isChecked());
     QCOMPARE(d->Aviso->text(), QString());
     // The program's look: its caption, its colour.
-    QCOMPARE(d->windowTitle(), QStringLiteral("Módem"));
+    QCOMPARE(d->windowTitle(), QStringLiteral("Vía de envío"));
     QCOMPARE(d->palette().color(d->backgroundRole()), colores::aQColor(kColor));
-    QCOMPARE(d->Usar->text(),
-             QStringLiteral("Enviar los SMS por este módem en lugar de la pasarela del operador"));
+    QCOMPARE(d->ViaModem->text(), QStringLiteral("Módem"));
     // Reading the list writes nothing.
     QCOMPARE(test::readFile(m_dir->filePath(archivo_modem::kFichero)),
              QByteArray("[modem]\nusar=true\nmodem=huawei-1\nprefijo=+34\n"));
@@ -178,12 +187,12 @@ void TstTVModem::aceptarGraba()
     auto d = abrir();
     QCOMPARE(d->Prefijo->text(), QStringLiteral("+34")); // the default
     d->Modems->selectRow(fila);
-    d->Usar->setChecked(usar);
+    (usar ? d->ViaModem : d->ViaPasarela)->setChecked(true);
     d->Prefijo->setText(prefijo);
     d->BitBtn1->click();
     QCOMPARE(d->result(), int(QDialog::Accepted));
     QCOMPARE(test::readFile(m_dir->filePath(archivo_modem::kFichero)), fichero);
-    QCOMPARE(d->ajustes().usar, usar);
+    QCOMPARE(d->ajustes().usar(), usar);
     QCOMPARE(d->ajustes().prefijo, prefijo);
 }
 
@@ -200,7 +209,8 @@ void TstTVModem::cancelarNoGraba()
     ModemManagerSimulado mm({test::modem(QStringLiteral("A"), QStringLiteral("1"), QString(), 1)});
     QVERIFY(mm.listo());
     auto d = abrir();
-    d->Usar->setChecked(true);
+    d->ViaServidor->setChecked(true);
+    d->Clave->setText(QStringLiteral("secreto"));
     if (esc)
         QTest::keyClick(d->Prefijo, Qt::Key_Escape);
     else
@@ -227,8 +237,10 @@ void TstTVModem::prefijoNoValido()
 void TstTVModem::ficheroDanadoSeMuestraYSeCorrige()
 {
     test::writeFile(m_dir->filePath(archivo_modem::kFichero), "[modem]\nusar=quizá\n");
-    auto d = abrir();
-    QVERIFY(!d->Usar->isChecked());
+    auto d =
+        std::make_unique<TVModem>(m_dir->path(), kColor, m_cliente, m_telefonos, m_contrasenas);
+    d->show();
+    QVERIFY(d->ViaPasarela->isChecked());
     d->BitBtn1->click();
     QCOMPARE(test::readFile(m_dir->filePath(archivo_modem::kFichero)),
              QByteArray("[modem]\nusar=false\nmodem=\nprefijo=+34\n"));
@@ -237,13 +249,15 @@ void TstTVModem::ficheroDanadoSeMuestraYSeCorrige()
 
 void TstTVModem::teclado()
 {
+    ModemManagerSimulado mm({test::modem(QStringLiteral("A"), QStringLiteral("1"), QString(), 1)});
+    QVERIFY(mm.listo());
     auto d = abrir();
     d->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(d.get()));
     // Tab reaches every control, in order.
-    const QList<QWidget *> orden{d->Modems, d->Actualizar, d->Usar, d->Prefijo, d->BitBtn1,
-                                 d->BitBtn2};
-    d->Modems->setFocus();
+    const QList<QWidget *> orden{d->ViaModem, d->Modems,  d->Actualizar,
+                                 d->Prefijo,  d->BitBtn1, d->BitBtn2};
+    d->ViaModem->setFocus();
     QStringList visitados;
     for (int i = 0; i < orden.size(); ++i) {
         QWidget *foco = QApplication::focusWidget();
@@ -265,6 +279,27 @@ void TstTVModem::teclado()
     // Labels lead to their controls.
     QCOMPARE(d->Label1->buddy(), d->Modems);
     QCOMPARE(d->Label2->buddy(), d->Prefijo);
+}
+
+// The gateways chosen: opening the dialog reaches no bus, and shows the focus on the way
+// chosen.
+void TstTVModem::pasarelaNoLeeNada()
+{
+    ModemManagerSimulado mm({test::modem(QStringLiteral("A"), QStringLiteral("1"), QString(), 1)});
+    QVERIFY(mm.listo());
+    auto d =
+        std::make_unique<TVModem>(m_dir->path(), kColor, m_cliente, m_telefonos, m_contrasenas);
+    QSignalSpy leida(d.get(), &TVModem::listaLeida);
+    d->show();
+    QVERIFY(QTest::qWaitForWindowExposed(d.get()));
+    QTest::qWait(0);
+    QCOMPARE(leida.size(), 0);
+    QCOMPARE(d->Modems->rowCount(), 0);
+    QCOMPARE(QApplication::focusWidget(), d->ViaPasarela);
+    // Choosing the modem reads its list.
+    d->ViaModem->setChecked(true);
+    QVERIFY(leida.wait(20000));
+    QCOMPARE(d->Modems->rowCount(), 1);
 }
 
 QTEST_MAIN(TstTVModem)
