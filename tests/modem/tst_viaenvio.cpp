@@ -121,7 +121,8 @@ void TstViaEnvio::telefonoPorTeclado()
     QCOMPARE(d->Telefonos->item(1, 1)->text(), QStringLiteral("Conectado"));
     QCOMPARE(d->Nota->text(), TVModem::kNotaTelefono);
     QVERIFY(d->Nota->isVisible());
-    QVERIFY(tabHasta(d->Telefonos));
+    QTest::keyClick(d->ViaTelefono, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), d->Telefonos);
     QTest::keyClick(d->Telefonos, Qt::Key_Down);
     QCOMPARE(d->Telefonos->currentRow(), 1);
     QVERIFY(tabHasta(d->BitBtn1));
@@ -151,7 +152,9 @@ void TstViaEnvio::servidorPorTeclado()
     QTest::keyClick(d->ViaPasarela, Qt::Key_Down);
     QTest::keyClick(d->ViaTelefono, Qt::Key_Right);
     QVERIFY(d->ViaServidor->isChecked());
-    QVERIFY(tabHasta(d->Direccion));
+    // Tab leaves the ways for the fields of the one chosen, in order.
+    QTest::keyClick(d->ViaServidor, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), d->Direccion);
     QCOMPARE(d->Direccion->text(), archivo_servidor_sms::kDireccionInicial);
     QTest::keyClick(d->Direccion, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), d->Usuario);
@@ -167,7 +170,10 @@ void TstViaEnvio::servidorPorTeclado()
     QTest::keyClick(d->Remitente, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), d->Smsc);
     QTest::keyClicks(d->Smsc, QStringLiteral("oficina1"));
-    QVERIFY(tabHasta(d->BitBtn1));
+    QTest::keyClick(d->Smsc, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), d->Prefijo);
+    QTest::keyClick(d->Prefijo, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), d->BitBtn1);
     QTest::keyClick(d->BitBtn1, Qt::Key_Space);
     QCOMPARE(d->result(), int(QDialog::Accepted));
     QCOMPARE(test::readFile(m_dir->filePath(archivo_modem::kFichero)),
