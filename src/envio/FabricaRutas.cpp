@@ -55,10 +55,10 @@ std::unique_ptr<Ruta> FabricaRutas::rutaSms() const
                                      m_medios.opciones.autoridades},
             m_medios.avisos,
             [&claves](const archivo_servidor_sms::Ajustes &s) {
-                return claves.clave(servidorClave(s), s.usuario, s.recordar);
+                return claves.clave(archivo_servidor_sms::servidorClave(s), s.usuario, s.recordar);
             },
             [&claves](const archivo_servidor_sms::Ajustes &s) {
-                claves.claveRechazada(servidorClave(s), s.usuario);
+                claves.claveRechazada(archivo_servidor_sms::servidorClave(s), s.usuario);
             });
     }
     }

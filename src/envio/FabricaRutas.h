@@ -76,13 +76,6 @@ public:
     // for the gateway addresses of phone numbers and the mail server for the rest.
     std::unique_ptr<Ruta> rutaAlmacen() const;
 
-    // The server under which the SMS gateway server's password is kept, in memory and in the
-    // keyring: its address, which no mail server's name can be.
-    static QString servidorClave(const archivo_servidor_sms::Ajustes &servidor)
-    {
-        return servidor.direccion;
-    }
-
 private:
     std::unique_ptr<RutaCorreo> rutaCorreo() const;
     // The route of the way "modem.ini" names for the SMS; nothing for the gateways.

@@ -1,6 +1,5 @@
 #include "modem/TVModem.h"
 
-#include "envio/FabricaRutas.h"
 #include "platform/Error.h"
 #include "platform/HandlerGuard.h"
 #include "platform/MessageBoxes.h"
@@ -463,9 +462,9 @@ void TVModem::BitBtn1Click()
         return;
     }
     if (ajustes.via == Via::ServidorSms) {
-        const QString clave = FabricaRutas::servidorClave(servidor);
+        const QString clave = archivo_servidor_sms::servidorClave(servidor);
         if (m_servidor.recordar && !servidor.recordar)
-            m_contrasenas.quitarDelLlavero(FabricaRutas::servidorClave(m_servidor),
+            m_contrasenas.quitarDelLlavero(archivo_servidor_sms::servidorClave(m_servidor),
                                            m_servidor.usuario);
         const QString contrasena = Clave->text();
         Clave->clear();

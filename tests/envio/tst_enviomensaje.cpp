@@ -480,7 +480,7 @@ void TstEnvioMensaje::fabricaClaveDelServidor()
     QCOMPARE(m_avisos.vistos,
              QStringList{QStringLiteral("password asked: "
                                         "http://localhost:13013/cgi-bin/sendsms oficina")});
-    QCOMPARE(FabricaRutas::servidorClave(servidor), servidor.direccion);
+    QCOMPARE(archivo_servidor_sms::servidorClave(servidor), servidor.direccion);
 }
 
 // The batch's route with a modem: each recipient by its own route, each route opened when
