@@ -18,7 +18,8 @@
 //                    Written only when a phone was chosen.
 // Blank lines and comments (";" or "#") may stand anywhere; any other line that is not one of
 // these keys with a valid value makes the file damaged, and so does a file over 64 KiB.
-// Without the file the modem is not used and nothing is written; only the dialog "Módem..."
+// Without the file the SMS go by the gateways and nothing is written; only the dialog
+// "Vía de envío..."
 // writes it, and a file written for the modem or the gateways holds the first three keys only,
 // as it always did.
 namespace pulsara::archivo_modem
