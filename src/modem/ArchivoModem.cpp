@@ -115,18 +115,11 @@ Lectura leer(const QString &ruta)
 
 void grabar(const QString &ruta, const Ajustes &ajustes)
 {
-    // What is written must read back the same: a value with a line break or spaces at its
-    // ends could not.
-    if (!prefijoValido(ajustes.prefijo) || ajustes.modem.contains(QLatin1Char('\n')) ||
-        ajustes.modem.contains(QLatin1Char('\r')) || ajustes.modem.trimmed() != ajustes.modem ||
-        (!ajustes.telefono.isEmpty() && !ClienteTelefono::idValido(ajustes.telefono)))
-        throw Error(
-            QStringLiteral("No se ha podido grabar \"%1\": valores no válidos").arg(kFichero));
-    try {
-        replaceFile(ruta, componer(ajustes));
-    } catch (const Error &e) {
-        throw Error(QStringLiteral("No se ha podido grabar \"%1\": %2").arg(kFichero, e.text()));
-    }
+    // What is written must read back the same.
+    const bool valido = prefijoValido(ajustes.prefijo) &&
+                        settings_file::valueReadsBack(ajustes.modem) &&
+                        (ajustes.telefono.isEmpty() || ClienteTelefono::idValido(ajustes.telefono));
+    settings_file::write(ruta, kFichero, valido, componer(ajustes));
 }
 
 } // namespace pulsara::archivo_modem

@@ -102,15 +102,7 @@ sh "$support/en_xvfb.sh" "-screen 0 1024x768x24 -nolisten tcp" sh -c '
     "$0" 2>"$tmp/err" &
     pid=$!
     acabar() { kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; }
-    contar_fallo() {
-        echo "windows on the screen:" >&2
-        for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do
-            echo "  $(xdotool getwindowname "$w" 2>/dev/null)" >&2
-        done
-        echo "the focus is on: $(xdotool getwindowfocus getwindowname 2>/dev/null)" >&2
-        echo "what the program wrote:" >&2
-        cat "$tmp/err" >&2
-    }
+    . "$6/programa_x.sh"
     falla() { echo "$1" >&2; contar_fallo; acabar; exit 1; }
     ventana() {
         for i in $(seq 1 300); do
@@ -124,17 +116,8 @@ sh "$support/en_xvfb.sh" "-screen 0 1024x768x24 -nolisten tcp" sh -c '
     sleep 0.5
     timeout 20 xdotool windowactivate --sync "$wid" || falla "the main window could not be activated"
     ventanas() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
-    menu() {
-        antes_menu=$(ventanas)
-        xdotool key --clearmodifiers "$1"
-        for i in $(seq 1 100); do
-            [ "$(ventanas)" -gt "$antes_menu" ] && return 0
-            sleep 0.1
-        done
-        falla "the menu did not open"
-    }
     # Utilidades, its last item: "Vía de envío...".
-    menu alt+u
+    menu alt+u || falla "no menu Utilidades"
     xdotool key Up Return
     dlg=$(ventana "^V.{1,2}a de env.{1,2}o\$") || falla "no dialog Vía de envío"
     timeout 20 xdotool windowactivate --sync "$dlg" || true
@@ -178,7 +161,7 @@ sh "$support/en_xvfb.sh" "-screen 0 1024x768x24 -nolisten tcp" sh -c '
     if [ "$via" = servidor-clave-mala ]; then
         # The store, with the server refusing the password: one notice, nothing sent.
         antes=$(ventanas)
-        menu alt+m
+        menu alt+m || falla "no menu Mensaje"
         xdotool key Down Return
         visto=""
         for i in $(seq 1 300); do
@@ -202,10 +185,10 @@ sh "$support/en_xvfb.sh" "-screen 0 1024x768x24 -nolisten tcp" sh -c '
     printf "%s" "¿Hola? ñ á €" | xclip -selection clipboard -i
     xdotool key --clearmodifiers ctrl+v
     sleep 0.3
-    menu alt+m
+    menu alt+m || falla "no menu Mensaje"
     xdotool key Return
     esperar 1
-    menu alt+m
+    menu alt+m || falla "no menu Mensaje"
     xdotool key Down Return
     esperar 3
     for i in $(seq 1 100); do
