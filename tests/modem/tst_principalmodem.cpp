@@ -62,6 +62,7 @@ private slots:
     void menu();
     void dialogoElige();
     void ficheroDanado();
+    void servidorDanado();
     void unMensaje_data();
     void unMensaje();
     void sinCompaniaVaPorCorreo();
@@ -274,6 +275,25 @@ void TstPrincipalModem::ficheroDanado()
     // The file is left as it was.
     QCOMPARE(test::readFile(m_dir->filePath(archivo_modem::kFichero)),
              QByteArray("[modem]\nusar=quizas\n"));
+}
+
+// The SMS gateway server chosen with its file damaged: told at start, and the SMS go by the
+// gateways; neither file is touched.
+void TstPrincipalModem::servidorDanado()
+{
+    const QByteArray modem = "[modem]\nusar=false\nmodem=\nprefijo=+34\nvia=servidorsms\n";
+    test::writeFile(m_dir->filePath(archivo_modem::kFichero), modem);
+    test::writeFile(m_dir->filePath(archivo_servidor_sms::kFichero),
+                    "[servidorsms]\nclave=secreta\n");
+    test::BoxAnswerer cajas;
+    arrancar();
+    QCOMPARE(cajas.seen.size(), 1);
+    QVERIFY2(cajas.seen[0].text.contains(archivo_servidor_sms::kFichero),
+             qPrintable(cajas.seen[0].text));
+    QVERIFY(!modemEnUso());
+    QCOMPARE(test::readFile(m_dir->filePath(archivo_modem::kFichero)), modem);
+    QCOMPARE(test::readFile(m_dir->filePath(archivo_servidor_sms::kFichero)),
+             QByteArray("[servidorsms]\nclave=secreta\n"));
 }
 
 void TstPrincipalModem::unMensaje_data()
