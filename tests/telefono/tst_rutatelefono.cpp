@@ -3,11 +3,13 @@
 
 #include "core/Operadores.h"
 #include "envio/AvisosEnvio.h"
+#include "envio/EnvioMensaje.h"
 #include "telefono/ClienteTelefono.h"
 #include "telefono/RutaTelefono.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -64,6 +66,7 @@ private slots:
     void lista_data();
     void lista();
     void unMensaje();
+    void envioTerminaEntregado();
     void loteDeTres();
     void fallosAlAbrir_data();
     void fallosAlAbrir();
@@ -165,6 +168,24 @@ void TstRutaTelefono::unMensaje()
     QCOMPARE(envios[0], envio);
     QCOMPARE(m_avisos.vistos, QStringList({QStringLiteral("panel 0: Enviando por el teléfono..."),
                                            QStringLiteral("panel 0: Mensaje entregado")}));
+}
+
+// The single send through the phone ends on the phone's word, not the mail's: "Mensaje
+// entregado", once the send is in the log.
+void TstRutaTelefono::envioTerminaEntregado()
+{
+    KdeConnectSimulado kdc({telefono(kPixel, QStringLiteral("Pixel 7"))});
+    QVERIFY(kdc.listo());
+    m_avisos = {};
+    QTemporaryDir dir;
+    RutaTelefono ruta(m_cliente, {kPixel, QStringLiteral("+34")}, m_avisos);
+    EnvioMensaje(m_avisos, dir.filePath(QStringLiteral("mensajes.log")))
+        .enviar(ruta, TMensaje{QStringLiteral("600111222"), QStringLiteral("hola")});
+    QCOMPARE(kdc.envios().size(), 1);
+    QCOMPARE(m_avisos.vistos, QStringList({QStringLiteral("panel 0: Enviando por el teléfono..."),
+                                           QStringLiteral("panel 0: Mensaje entregado"),
+                                           QStringLiteral("panel 0: Mensaje entregado")}));
+    QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("mensajes.log"))));
 }
 
 // One route takes the three messages of a stored batch, each address as the store keeps it,
