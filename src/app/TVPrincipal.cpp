@@ -252,7 +252,7 @@ void TVPrincipal::crearMenus()
     Configuracion1 =
         item(utilidades, "Configuracion1", QStringLiteral("Configuración..."), QIcon());
     Seguridad1 = item(utilidades, "Seguridad1", QStringLiteral("Conexión segura..."), QIcon());
-    Modem1 = item(utilidades, "Modem1", QStringLiteral("Módem..."), QIcon());
+    Modem1 = item(utilidades, "Modem1", QStringLiteral("Vía de envío..."), QIcon());
 
     QMenu *ayuda = Menuprincipal->addMenu(QStringLiteral("&Ayuda"));
     ayuda->setObjectName(QStringLiteral("Ayuda1"));
@@ -561,8 +561,9 @@ void TVPrincipal::contador()
     Memo1->setMaxLength(limite);
     m_estado.restantes = limite - operadores::contarCaracteres(Memo1->lines());
     QString texto = operadores::textoContador(m_estado.restantes);
-    // The modem splits a long text into several SMS: the counter says how many.
-    if (porModem()) {
+    // A modem, a phone or an SMS gateway server splits a long text into several SMS: the
+    // counter says how many.
+    if (porSms()) {
         const QString partes = partes_sms::textoPartes(operadores::unirLineas(Memo1->lines()));
         if (!partes.isEmpty())
             texto += QStringLiteral(" (") + partes + QLatin1Char(')');

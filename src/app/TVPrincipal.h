@@ -150,7 +150,7 @@ public:
     // The secure connection: "servidor.ini", its dialog and the password.
     void Seguridad1Click();
 
-    // The mobile modem: "modem.ini" and the dialog "Módem...".
+    // The way the SMS leave: "modem.ini", "servidorsms.ini" and the dialog "Vía de envío...".
     void lee_modem();
     void ModemClick();
 
@@ -290,14 +290,19 @@ private:
     OpcionesEnvio m_opcionesEnvio;
     // The store's batch, run by "Enviar Alm." with the route the factory makes.
     EnvioLote m_lote;
-    // "modem.ini" as read at start or accepted in its dialog.
+    // "modem.ini" as read at start or accepted in its dialog: the way the SMS leave.
     archivo_modem::Ajustes m_modem;
+    // "servidorsms.ini", read when the SMS gateway server is the way.
+    archivo_servidor_sms::Ajustes m_servidorSms;
     // ModemManager, reached only when a modem is listed or used.
     ClienteModem m_clienteModem;
+    // KDE Connect, reached only when a phone is listed or used.
+    ClienteTelefono m_clienteTelefono;
     // The mail login's password, for this run.
     Contrasenas &m_contrasenas;
-    // The modem sends the SMS of the operator in the compose panel.
-    bool porModem() const;
+    // The SMS of the operator in the compose panel leave by a modem, a phone or an SMS
+    // gateway server.
+    bool porSms() const;
 };
 
 } // namespace pulsara

@@ -59,7 +59,7 @@ void TVPrincipal::Boton2Click()
             setPanel(0, QStringLiteral("Envío detenido: mensaje no enviado"));
         ponerEnCurso(nullptr);
     });
-    if (clase == operadores::Clase::AmenaPolis && !porModem()) {
+    if (clase == operadores::Clase::AmenaPolis && !porSms()) {
         // The web form takes the number and the text as they are in the boxes.
         TMensaje mensaje;
         mensaje.destinatario = Edit1->text();
@@ -95,7 +95,8 @@ void TVPrincipal::detenerEnvio()
 FabricaRutas TVPrincipal::rutas()
 {
     return FabricaRutas({m_modulos->SMTP, m_modulos->postMessage, m_estado, m_carpeta,
-                         m_opcionesEnvio, *this, *this, m_clienteModem, m_modem});
+                         m_opcionesEnvio, *this, *this, m_clienteModem, m_modem, m_clienteTelefono,
+                         m_servidorSms});
 }
 
 EnvioMensaje TVPrincipal::envio()

@@ -58,8 +58,7 @@ void EnvioMensaje::enviar(Ruta &ruta, const TMensaje &mensaje)
         m_avisos.animar(false);
         throw;
     }
-    m_avisos.panel(0, enviado ? QStringLiteral("Mensaje enviado")
-                              : QStringLiteral("Mensaje no enviado"));
+    m_avisos.panel(0, enviado ? ruta.textoEnviado() : QStringLiteral("Mensaje no enviado"));
     m_avisos.animar(false);
 }
 

@@ -7,6 +7,8 @@
 #include "modem/ClienteModem.h"
 #include "platform/SmtpClient.h"
 #include "platform/Timing.h"
+#include "servidorsms/ArchivoServidorSms.h"
+#include "telefono/ClienteTelefono.h"
 
 #include <QUrl>
 #include <memory>
@@ -45,9 +47,11 @@ class FabricaRutas
 {
 public:
     // What the routes are made with: the mail connection and its outgoing record, the shared
-    // state, the folder of the data files, what the window shows and asks, the ModemManager
-    // client and "modem.ini" as the user has it. When it says to use the modem, the SMS for
-    // MoviStar, Airtel and AmenaPolis leave through it instead of the operators' gateways.
+    // state, the folder of the data files, what the window shows and asks (the passwords too:
+    // the mail login's and the SMS gateway server's), the ModemManager and KDE Connect
+    // clients, "modem.ini" and "servidorsms.ini" as the user has them. The way "modem.ini"
+    // names (the modem, the paired phone or the SMS gateway server) takes the SMS for
+    // MoviStar, Airtel and AmenaPolis instead of the operators' gateways.
     struct Medios {
         SmtpClient &smtp;
         PostMessage &correo;
@@ -58,21 +62,24 @@ public:
         ClavesCorreo &claves;
         const ClienteModem &clienteModem;
         archivo_modem::Ajustes modem;
+        const ClienteTelefono &clienteTelefono;
+        archivo_servidor_sms::Ajustes servidorSms;
     };
 
     explicit FabricaRutas(Medios medios) : m_medios(std::move(medios)) {}
 
-    // The route of a message for the operator: the modem for a phone operator when one is
-    // used; otherwise the web form for AmenaPolis, the mail server for the rest.
+    // The route of a message for the operator: for a phone operator the way "modem.ini"
+    // names when it names one; otherwise the web form for AmenaPolis, the mail server for the
+    // rest ("Sin Compañia" always).
     std::unique_ptr<Ruta> ruta(operadores::Clase clase) const;
-    // The route the store's batch goes by: the mail server; with a modem, the modem for the
-    // gateway addresses of phone numbers and the mail server for the rest.
+    // The route the store's batch goes by: the mail server; with another way named, that way
+    // for the gateway addresses of phone numbers and the mail server for the rest.
     std::unique_ptr<Ruta> rutaAlmacen() const;
 
 private:
     std::unique_ptr<RutaCorreo> rutaCorreo() const;
-    // The route through the modem "modem.ini" names.
-    std::unique_ptr<Ruta> rutaModem() const;
+    // The route of the way "modem.ini" names for the SMS; nothing for the gateways.
+    std::unique_ptr<Ruta> rutaSms() const;
 
     Medios m_medios;
 };

@@ -49,6 +49,8 @@ public:
     // A message that goes this way is recorded in the send log, the tray icon moves while it
     // goes and the status bar tells how it went. The web form only tells its notice.
     virtual bool llevaRegistro() const { return true; }
+    // What panel 0 ends a single send with when the route took the message.
+    virtual QString textoEnviado() const { return QStringLiteral("Mensaje enviado"); }
     // What the user is told when the route went in the middle of a batch.
     virtual QString textoCorte() const { return QStringLiteral("Se ha cortado la conexión."); }
 };

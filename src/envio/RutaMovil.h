@@ -60,7 +60,7 @@ private:
     AvisosEnvio &m_avisos;
     Modem m_modem;
     bool m_abierta = false;
-    ParadaModem m_parada;
+    Parada m_parada;
     QString m_corte = QStringLiteral("Se ha cortado la conexión con el módem");
 };
 

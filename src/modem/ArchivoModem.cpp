@@ -3,6 +3,7 @@
 #include "platform/Error.h"
 #include "platform/Files.h"
 #include "platform/SettingsFile.h"
+#include "telefono/ClienteTelefono.h"
 
 namespace pulsara::archivo_modem
 {
@@ -11,13 +12,15 @@ namespace
 {
 
 const QString kSeccion = QStringLiteral("modem");
+const QString kViaTelefono = QStringLiteral("telefono");
+const QString kViaServidor = QStringLiteral("servidorsms");
 // A file written by hand holds a few short lines; anything larger is no settings file.
 constexpr qint64 kTamMaximo = 64 * 1024;
 
 QString danado(const QString &que)
 {
-    return QStringLiteral("El fichero \"%1\" está dañado: %2. El módem no se usará hasta "
-                          "corregirlo en Utilidades, Módem.")
+    return QStringLiteral("El fichero \"%1\" está dañado: %2. Los SMS irán por la pasarela "
+                          "del operador hasta corregirlo en Utilidades, Vía de envío.")
         .arg(kFichero, que);
 }
 
@@ -41,30 +44,47 @@ Lectura analizar(const QByteArray &bytes)
     Ajustes &a = lectura.ajustes;
     const settings_file::Ini ini = settings_file::parseIni(
         bytes, kSeccion,
-        {QStringLiteral("usar"), QStringLiteral("modem"), QStringLiteral("prefijo")});
+        {QStringLiteral("usar"), QStringLiteral("modem"), QStringLiteral("prefijo"),
+         QStringLiteral("via"), QStringLiteral("telefono")});
     QString error = ini.damage;
     auto fallo = [&error](const settings_file::Entry &e, const QString &que) {
         if (error.isEmpty())
             error = settings_file::lineText(e.line, que);
     };
+    bool usar = false;
+    Via via = Via::Pasarela;
     for (const settings_file::Entry &e : ini.entries) {
         if (e.key == QLatin1String("usar")) {
             const QString v = e.value.toLower();
             if (v == QLatin1String("true") || v == QLatin1String("false"))
-                a.usar = v == QLatin1String("true");
+                usar = v == QLatin1String("true");
             else
                 fallo(e, QStringLiteral("\"usar\" debe ser true o false"));
         } else if (e.key == QLatin1String("modem")) {
             a.modem = e.value;
+        } else if (e.key == QLatin1String("via")) {
+            if (e.value == kViaTelefono)
+                via = Via::Telefono;
+            else if (e.value == kViaServidor)
+                via = Via::ServidorSms;
+            else
+                fallo(e, QStringLiteral("\"via\" debe ser telefono o servidorsms"));
+        } else if (e.key == QLatin1String("telefono")) {
+            if (e.value.isEmpty() || ClienteTelefono::idValido(e.value))
+                a.telefono = e.value;
+            else
+                fallo(e, QStringLiteral("\"telefono\" no es un identificador de KDE Connect"));
         } else if (prefijoValido(e.value)) {
             a.prefijo = e.value;
         } else {
             fallo(e, QStringLiteral("\"prefijo\" debe ser + y de 1 a 4 cifras, o nada"));
         }
     }
+    // A way named by "via" goes before the modem's "usar".
+    a.via = via != Via::Pasarela ? via : usar ? Via::Modem : Via::Pasarela;
     if (!error.isEmpty()) {
         lectura.error = danado(error);
-        a.usar = false;
+        a.via = Via::Pasarela;
     }
     lectura.leido = true;
     return lectura;
@@ -74,9 +94,17 @@ QByteArray componer(const Ajustes &ajustes)
 {
     QByteArray bytes;
     bytes += "[modem]\n";
-    bytes += "usar=" + QByteArray(ajustes.usar ? "true" : "false") + '\n';
+    bytes += "usar=" + QByteArray(ajustes.usar() ? "true" : "false") + '\n';
     bytes += "modem=" + ajustes.modem.toUtf8() + '\n';
     bytes += "prefijo=" + ajustes.prefijo.toUtf8() + '\n';
+    // The keys of the newer ways only where they were chosen: the file of a user of the modem
+    // or the gateways stays as it always was.
+    if (ajustes.via == Via::Telefono)
+        bytes += "via=" + kViaTelefono.toUtf8() + '\n';
+    else if (ajustes.via == Via::ServidorSms)
+        bytes += "via=" + kViaServidor.toUtf8() + '\n';
+    if (!ajustes.telefono.isEmpty())
+        bytes += "telefono=" + ajustes.telefono.toUtf8() + '\n';
     return bytes;
 }
 
@@ -87,17 +115,11 @@ Lectura leer(const QString &ruta)
 
 void grabar(const QString &ruta, const Ajustes &ajustes)
 {
-    // What is written must read back the same: a value with a line break or spaces at its
-    // ends could not.
-    if (!prefijoValido(ajustes.prefijo) || ajustes.modem.contains(QLatin1Char('\n')) ||
-        ajustes.modem.contains(QLatin1Char('\r')) || ajustes.modem.trimmed() != ajustes.modem)
-        throw Error(
-            QStringLiteral("No se ha podido grabar \"%1\": valores no válidos").arg(kFichero));
-    try {
-        replaceFile(ruta, componer(ajustes));
-    } catch (const Error &e) {
-        throw Error(QStringLiteral("No se ha podido grabar \"%1\": %2").arg(kFichero, e.text()));
-    }
+    // What is written must read back the same.
+    const bool valido = prefijoValido(ajustes.prefijo) &&
+                        settings_file::valueReadsBack(ajustes.modem) &&
+                        (ajustes.telefono.isEmpty() || ClienteTelefono::idValido(ajustes.telefono));
+    settings_file::write(ruta, kFichero, valido, componer(ajustes));
 }
 
 } // namespace pulsara::archivo_modem

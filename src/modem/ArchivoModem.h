@@ -3,32 +3,49 @@
 #include <QByteArray>
 #include <QString>
 
-// "modem.ini", beside "sms.ini": whether the SMS leave through a mobile modem instead of the
-// operators' gateways, and through which one. An INI file a user may also write by hand, one
-// section [modem]:
+// "modem.ini", beside "sms.ini": the way the SMS for the phone operators leave instead of the
+// operators' gateways (a mobile modem, the phone paired through KDE Connect, an SMS gateway
+// server), and the international prefix every such way puts before the number. An INI file a
+// user may also write by hand, one section [modem]:
 //   usar=true        true or false: send the SMS through the modem
 //   modem=3f2a...    the modem's device identifier, as ModemManager gives it; empty: the
 //                    first modem found
 //   prefijo=+34      put before the nine-digit number: a plus sign and 1 to 4 digits, or
 //                    nothing for a national number
+//   via=telefono     "telefono" (the paired phone) or "servidorsms" (the server of
+//                    "servidorsms.ini"); over "usar". Written only when one of them is chosen.
+//   telefono=a1b2... KDE Connect's id of the phone; empty or absent: the first that can send.
+//                    Written only when a phone was chosen.
 // Blank lines and comments (";" or "#") may stand anywhere; any other line that is not one of
 // these keys with a valid value makes the file damaged, and so does a file over 64 KiB.
-// Without the file the modem is not used and nothing is written; only the dialog "Módem..."
-// writes it.
+// Without the file the SMS go by the gateways and nothing is written; only the dialog
+// "Vía de envío..."
+// writes it, and a file written for the modem or the gateways holds the first three keys only,
+// as it always did.
 namespace pulsara::archivo_modem
 {
 
 inline const QString kFichero = QStringLiteral("modem.ini");
 inline const QString kPrefijoInicial = QStringLiteral("+34");
 
+// The way the SMS for MoviStar, Airtel and AmenaPolis leave.
+enum class Via {
+    Pasarela,    // the operators' own gateways (mail, and the web form for AmenaPolis)
+    Modem,       // "usar=true"
+    Telefono,    // "via=telefono"
+    ServidorSms, // "via=servidorsms"
+};
+
 struct Ajustes {
-    bool usar = false;
+    Via via = Via::Pasarela;
     QString modem;
     QString prefijo = kPrefijoInicial;
+    QString telefono;
 
+    bool usar() const { return via == Via::Modem; }
     bool operator==(const Ajustes &o) const
     {
-        return usar == o.usar && modem == o.modem && prefijo == o.prefijo;
+        return via == o.via && modem == o.modem && prefijo == o.prefijo && telefono == o.telefono;
     }
 };
 
@@ -38,8 +55,9 @@ struct Lectura {
     bool existe = false;
     bool leido = false; // its content was read: ajustes hold what it says, up to the damage
     // What is wrong with a damaged or unreadable file, for the notice: the file, the line and
-    // what is expected there; empty when the file is sound. With an error the modem is never
-    // used (usar is false), whatever the file says; the other values that could be read stay.
+    // what is expected there; empty when the file is sound. With an error the SMS go by the
+    // gateways (via is Pasarela), whatever the file says; the other values that could be read
+    // stay.
     QString error;
 };
 
@@ -48,7 +66,7 @@ bool prefijoValido(const QString &prefijo);
 
 // Reads the text of the file; `existe` is left to the caller.
 Lectura analizar(const QByteArray &bytes);
-// The file's content: the section and its three keys, each line ended by LF.
+// The file's content: the section and its keys, each line ended by LF.
 QByteArray componer(const Ajustes &ajustes);
 
 // Reads the file; a missing file gives the defaults (modem not used), never an error.

@@ -27,7 +27,7 @@ const QString ClienteModem::kSinServicio =
     QStringLiteral("No se encuentra el servicio de módems (ModemManager)");
 const QString ClienteModem::kSinModem = QStringLiteral("No hay ningún módem conectado");
 const QString ClienteModem::kNoEncontrado =
-    QStringLiteral("El módem elegido en Utilidades, Módem no está conectado");
+    QStringLiteral("El módem elegido en Utilidades, Vía de envío no está conectado");
 const QString ClienteModem::kSinSim = QStringLiteral("El módem no tiene tarjeta SIM");
 const QString ClienteModem::kBloqueado =
     QStringLiteral("La tarjeta SIM del módem está bloqueada: falta el PIN");
@@ -40,12 +40,6 @@ const QString ClienteModem::kDesaparecido =
     QStringLiteral("El módem se ha desconectado durante el envío");
 const QString ClienteModem::kSinRespuesta = QStringLiteral("El módem no responde");
 const QString ClienteModem::kDetenido = QStringLiteral("Envío detenido");
-
-void ParadaModem::detener()
-{
-    m_detenida = true;
-    emit cortar();
-}
 
 QString textoEstado(EstadoModem estado)
 {
@@ -92,12 +86,12 @@ QDBusConnection bus()
 class Espera : public QObject
 {
 public:
-    explicit Espera(const ParadaModem *parada = nullptr)
+    explicit Espera(const Parada *parada = nullptr)
     {
         if (!parada)
             return;
         m_cortar = parada->detenida();
-        connect(parada, &ParadaModem::cortar, this, [this] {
+        connect(parada, &Parada::cortar, this, [this] {
             m_cortar = true;
             despertar();
         });
@@ -158,7 +152,7 @@ class Vigia : public Espera
 {
     Q_OBJECT
 public:
-    Vigia(const QString &modem, const QString &sms, const ParadaModem *parada)
+    Vigia(const QString &modem, const QString &sms, const Parada *parada)
         : Espera(parada), m_modem(modem), m_sms(sms)
     {
         bus().connect(ClienteModem::kServicio, ClienteModem::kRaiz, kObjetos,
@@ -249,9 +243,9 @@ void conectado()
 class Corte
 {
 public:
-    explicit Corte(const ParadaModem *parada) : m_dada(parada != nullptr), m_parada(parada) {}
+    explicit Corte(const Parada *parada) : m_dada(parada != nullptr), m_parada(parada) {}
     bool detenida() const { return m_dada && (!m_parada || m_parada->detenida()); }
-    const ParadaModem *parada() const { return m_parada; }
+    const Parada *parada() const { return m_parada; }
     void comprobar() const
     {
         if (detenida())
@@ -260,7 +254,7 @@ public:
 
 private:
     bool m_dada;
-    QPointer<const ParadaModem> m_parada;
+    QPointer<const Parada> m_parada;
 };
 
 QDBusMessage borrado(const QString &modem, const QString &sms)
@@ -301,7 +295,7 @@ EstadoModem ClienteModem::estadoDe(int estado, uint motivoFallo, const QString &
     return EstadoModem::SinCobertura;
 }
 
-QList<Modem> ClienteModem::modems(const ParadaModem *parada) const
+QList<Modem> ClienteModem::modems(const Parada *parada) const
 {
     const Corte corte(parada);
     corte.comprobar();
@@ -322,7 +316,7 @@ QList<Modem> ClienteModem::modems(const ParadaModem *parada) const
     return *lista;
 }
 
-Modem ClienteModem::elegir(const QString &identificador, const ParadaModem *parada) const
+Modem ClienteModem::elegir(const QString &identificador, const Parada *parada) const
 {
     const QList<Modem> lista = modems(parada);
     if (lista.isEmpty())
@@ -349,7 +343,7 @@ Modem ClienteModem::elegir(const QString &identificador, const ParadaModem *para
 }
 
 void ClienteModem::enviar(const Modem &modem, const QString &numero, const QString &texto,
-                          const ParadaModem *parada) const
+                          const Parada *parada) const
 {
     // Kept here: the client may go while a wait below runs other events.
     const Tiempos tiempos = m_tiempos;
@@ -398,7 +392,7 @@ void ClienteModem::enviar(const Modem &modem, const QString &numero, const QStri
 
     // Once created, the message leaves the modem's storage whatever comes next, unless the
     // modem itself is gone. A stop ends the wait for that; the request has gone already.
-    auto borrar = [&](int ms, const ParadaModem *cortable) {
+    auto borrar = [&](int ms, const Parada *cortable) {
         Espera espera(cortable);
         espera.llamar(borrado(modem.ruta, sms), ms);
     };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Parada.h"
 #include "platform/Error.h"
 
 #include <QList>
@@ -55,25 +56,6 @@ private:
     Tipo m_tipo;
 };
 
-// Stops, from outside, the calls of the client it is handed to (the user stopped the send):
-// the wait in progress ends at once, and every later call given it ends before it reaches
-// the bus. It never starts again.
-class ParadaModem : public QObject
-{
-    Q_OBJECT
-public:
-    using QObject::QObject;
-    void detener();
-    bool detenida() const { return m_detenida; }
-
-signals:
-    // The waits given this stop end.
-    void cortar();
-
-private:
-    bool m_detenida = false;
-};
-
 class ClienteModem
 {
 public:
@@ -108,17 +90,17 @@ public:
 
     // The modems ModemManager knows of, in the order of their paths. Throws ErrorModem
     // (SinServicio, SinRespuesta).
-    QList<Modem> modems(const ParadaModem *parada = nullptr) const;
+    QList<Modem> modems(const Parada *parada = nullptr) const;
     // The modem with the given device identifier (the first one when the identifier is
     // empty), checked to be able to send now. Throws ErrorModem with the reason it cannot.
-    Modem elegir(const QString &identificador, const ParadaModem *parada = nullptr) const;
+    Modem elegir(const QString &identificador, const Parada *parada = nullptr) const;
     // Sends one SMS through the modem: creates it with the number and the text as given,
     // sends it, waits until ModemManager says it is sent, then deletes it from the modem.
     // Throws ErrorModem (Rechazado, Desaparecido, SinRespuesta, SinServicio). A message
     // stopped once the modem holds it is deleted from the modem, waiting no longer than
     // Tiempos::paradaMs for that.
     void enviar(const Modem &modem, const QString &numero, const QString &texto,
-                const ParadaModem *parada = nullptr) const;
+                const Parada *parada = nullptr) const;
 
     // The state shown for ModemManager's modem state (MMModemState), the reason of a failed
     // state (MMModemStateFailedReason) and the SIM's path ("/" for none; empty when unknown).

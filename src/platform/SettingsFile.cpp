@@ -1,6 +1,7 @@
 #include "platform/SettingsFile.h"
 
 #include "platform/Durable.h"
+#include "platform/Error.h"
 #include "platform/Files.h"
 #include "platform/ShownText.h"
 
@@ -116,6 +117,26 @@ Ini parseIni(const QByteArray &bytes, const QString &section, const QStringList 
         ini.entries.append({number, key, line.mid(equals + 1).trimmed().toString()});
     }
     return ini;
+}
+
+bool valueReadsBack(const QString &value)
+{
+    for (const QChar c : value)
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator)
+            return false;
+    return value.trimmed() == value;
+}
+
+void write(const QString &path, const QString &name, bool readsBack, const QByteArray &bytes)
+{
+    if (!readsBack)
+        throw Error(QStringLiteral("No se ha podido grabar \"%1\": valores no válidos").arg(name));
+    try {
+        replaceFile(path, bytes);
+    } catch (const Error &e) {
+        throw Error(QStringLiteral("No se ha podido grabar \"%1\": %2").arg(name, e.text()));
+    }
 }
 
 } // namespace pulsara::settings_file

@@ -66,4 +66,13 @@ Ini parseIni(const QByteArray &bytes, const QString &section, const QStringList 
 // "la línea 3: ...", for the value of an entry that is not one the key takes.
 QString lineText(int line, const QString &what);
 
+// A value that reads back as written: one line, no control character, no spaces at its ends.
+bool valueReadsBack(const QString &value);
+
+// Writes the settings file `name` at path in one step (nothing when its bytes would not
+// change), once the caller checked that its values read back as written (`readsBack`); throws
+// pulsara::Error with a text naming the file when they do not or it cannot be written,
+// leaving the old file whole.
+void write(const QString &path, const QString &name, bool readsBack, const QByteArray &bytes);
+
 } // namespace pulsara::settings_file

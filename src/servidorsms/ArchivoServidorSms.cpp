@@ -3,6 +3,7 @@
 #include "platform/Durable.h"
 #include "platform/Error.h"
 #include "platform/Files.h"
+#include "platform/SettingsFile.h"
 #include "platform/StrictIni.h"
 #include "platform/FileReplacement.h"
 
@@ -22,16 +23,6 @@ QString danado(const QString &que)
     return QStringLiteral("El fichero \"%1\" está dañado: %2. El servidor de SMS no se usará "
                           "hasta corregirlo en Utilidades, Vía de envío.")
         .arg(kFichero, que);
-}
-
-// A value that reads back as written: one line, no control character, no spaces at its ends.
-bool valorValido(const QString &valor)
-{
-    for (const QChar c : valor)
-        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
-            c == QChar::ParagraphSeparator)
-            return false;
-    return valor.trimmed() == valor;
 }
 
 } // namespace
@@ -67,7 +58,7 @@ Lectura analizar(const QByteArray &bytes)
     if (!seccion.error.isEmpty())
         return fallo(seccion.error);
     for (const strict_ini::Entry &e : seccion.entries) {
-        if (!valorValido(e.value))
+        if (!settings_file::valueReadsBack(e.value))
             return fallo(QStringLiteral("la línea %1 no se entiende").arg(e.line));
         if (e.key == QLatin1String("direccion")) {
             const QString problema = problemaDireccion(e.value);
@@ -134,17 +125,12 @@ Lectura leer(const QString &ruta)
 
 void grabar(const QString &ruta, const Ajustes &ajustes)
 {
+    using settings_file::valueReadsBack;
     // What is written must read back the same.
-    if (!problemaDireccion(ajustes.direccion).isEmpty() || !valorValido(ajustes.direccion) ||
-        !valorValido(ajustes.usuario) || !valorValido(ajustes.remitente) ||
-        !valorValido(ajustes.smsc))
-        throw Error(
-            QStringLiteral("No se ha podido grabar \"%1\": valores no válidos").arg(kFichero));
-    try {
-        replaceFile(ruta, componer(ajustes));
-    } catch (const Error &e) {
-        throw Error(QStringLiteral("No se ha podido grabar \"%1\": %2").arg(kFichero, e.text()));
-    }
+    const bool valido = problemaDireccion(ajustes.direccion).isEmpty() &&
+                        valueReadsBack(ajustes.direccion) && valueReadsBack(ajustes.usuario) &&
+                        valueReadsBack(ajustes.remitente) && valueReadsBack(ajustes.smsc);
+    settings_file::write(ruta, kFichero, valido, componer(ajustes));
 }
 
 } // namespace pulsara::archivo_servidor_sms

@@ -44,6 +44,13 @@ struct Lectura {
     QString error;
 };
 
+// The server under which the password of the server's user is kept, in memory and in the
+// keyring: its address, which no mail server's name can be.
+inline QString servidorClave(const Ajustes &ajustes)
+{
+    return ajustes.direccion;
+}
+
 // An http or https address with a host and nothing that does not belong in it (a login or
 // a password, a fragment, spaces); what is wrong with it, empty when it is good.
 QString problemaDireccion(const QString &direccion);

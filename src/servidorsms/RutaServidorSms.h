@@ -57,6 +57,8 @@ public:
     void cerrar() override { m_abierta = false; }
     // Ends the request that waits for the server, and keeps any later one from starting.
     void detener() override;
+    // The server took it: all its answer tells.
+    QString textoEnviado() const override { return kEntregado; }
     QString textoCorte() const override { return m_corte; }
 
     // The request's address: the server's with the fields of the message.

@@ -38,6 +38,8 @@ public:
     Entrega entregar(const TMensaje &mensaje) override;
     void cerrar() override { m_abierta = false; }
     void detener() override { m_parada.detener(); }
+    // The phone took it: all KDE Connect can tell.
+    QString textoEnviado() const override { return kEntregado; }
     // Why the phone went, as KDE Connect said.
     QString textoCorte() const override { return m_corte + QLatin1Char('.'); }
 

@@ -11,6 +11,8 @@
 #include "envio/RutaMovil.h"
 #include "envio/RutaPorDestino.h"
 #include "envio/RutaWeb.h"
+#include "servidorsms/RutaServidorSms.h"
+#include "telefono/RutaTelefono.h"
 #include "platform/IoError.h"
 #include "platform/SmtpClient.h"
 #include "platform/Timing.h"
@@ -22,6 +24,9 @@
 #include <memory>
 
 using namespace pulsara;
+
+Q_DECLARE_METATYPE(pulsara::archivo_modem::Via)
+Q_DECLARE_METATYPE(pulsara::operadores::Clase)
 
 namespace
 {
@@ -170,8 +175,9 @@ private slots:
     void registroFallido();
     void web_data();
     void web();
+    void fabrica_data();
     void fabrica();
-    void fabricaConModem();
+    void fabricaClaveDelServidor();
     void porDestino_data();
     void porDestino();
 
@@ -188,6 +194,7 @@ private:
     Estado m_estado;
     AvisosGrabados m_avisos;
     ClienteModem m_clienteModem;
+    ClienteTelefono m_clienteTelefono;
 };
 
 void TstEnvioMensaje::initTestCase()
@@ -398,32 +405,82 @@ void TstEnvioMensaje::web()
     QVERIFY(!QFile::exists(registro()));
 }
 
-void TstEnvioMensaje::fabrica()
+// The route each way of "modem.ini" makes for each operator, single send and batch; no bus and
+// no server is reached by making them.
+void TstEnvioMensaje::fabrica_data()
 {
-    const FabricaRutas fabrica({*m_smtp, m_correo, m_estado, m_dir->path(), OpcionesEnvio(),
-                                m_avisos, m_avisos, m_clienteModem, archivo_modem::Ajustes()});
-    QVERIFY(dynamic_cast<RutaWeb *>(fabrica.ruta(operadores::Clase::AmenaPolis).get()));
-    for (const auto clase :
-         {operadores::Clase::MoviStar, operadores::Clase::Airtel, operadores::Clase::Correo})
-        QVERIFY(dynamic_cast<RutaCorreo *>(fabrica.ruta(clase).get()));
-    QVERIFY(dynamic_cast<RutaCorreo *>(fabrica.rutaAlmacen().get()));
-    // The program's own gateway and port unless told otherwise.
-    QCOMPARE(OpcionesEnvio().pasarela, OpcionesEnvio::kPasarelaWeb);
-    QCOMPARE(OpcionesEnvio().puertoCorreo, quint16(25));
+    using archivo_modem::Via;
+    using operadores::Clase;
+    QTest::addColumn<Via>("via");
+    QTest::addColumn<Clase>("clase");
+    QTest::addColumn<QString>("ruta");
+    QTest::addColumn<QString>("lote");
+    const QList<std::pair<Via, QString>> vias{{Via::Pasarela, QStringLiteral("pasarela")},
+                                              {Via::Modem, QStringLiteral("modem")},
+                                              {Via::Telefono, QStringLiteral("telefono")},
+                                              {Via::ServidorSms, QStringLiteral("servidor")}};
+    const QList<std::pair<Clase, const char *>> clases{{Clase::MoviStar, "MoviStar"},
+                                                       {Clase::Airtel, "Airtel"},
+                                                       {Clase::AmenaPolis, "AmenaPolis"},
+                                                       {Clase::Correo, "Sin Compañia"}};
+    for (const auto &[via, nombreVia] : vias)
+        for (const auto &[clase, nombreClase] : clases) {
+            // "Sin Compañia" is an e-mail address: it always goes by mail.
+            QString ruta = via == Via::Pasarela || clase == Clase::Correo ? QStringLiteral("correo")
+                                                                          : nombreVia;
+            if (ruta == QLatin1String("correo") && clase == Clase::AmenaPolis)
+                ruta = QStringLiteral("web");
+            const QString lote =
+                via == Via::Pasarela ? QStringLiteral("correo") : QStringLiteral("por destino");
+            QTest::addRow("%s, %s", qPrintable(nombreVia), nombreClase)
+                << via << clase << ruta << lote;
+        }
 }
 
-void TstEnvioMensaje::fabricaConModem()
+void TstEnvioMensaje::fabrica()
 {
-    // "modem.ini" says to use the modem: the factory makes its route, reaching no bus yet.
+    QFETCH(archivo_modem::Via, via);
+    QFETCH(operadores::Clase, clase);
+    QFETCH(QString, ruta);
+    QFETCH(QString, lote);
+    archivo_modem::Ajustes modem;
+    modem.via = via;
     const FabricaRutas fabrica({*m_smtp, m_correo, m_estado, m_dir->path(), OpcionesEnvio(),
-                                m_avisos, m_avisos, m_clienteModem,
-                                archivo_modem::Ajustes{true, QString(), QStringLiteral("+34")}});
-    for (const auto clase :
-         {operadores::Clase::MoviStar, operadores::Clase::Airtel, operadores::Clase::AmenaPolis})
-        QVERIFY(dynamic_cast<RutaMovil *>(fabrica.ruta(clase).get()));
-    // "Sin Compañia" is an e-mail address: it still goes by mail.
-    QVERIFY(dynamic_cast<RutaCorreo *>(fabrica.ruta(operadores::Clase::Correo).get()));
-    QVERIFY(dynamic_cast<RutaPorDestino *>(fabrica.rutaAlmacen().get()));
+                                m_avisos, m_avisos, m_clienteModem, modem, m_clienteTelefono,
+                                archivo_servidor_sms::Ajustes()});
+    auto tipo = [](const Ruta *r) {
+        return dynamic_cast<const RutaCorreo *>(r)        ? QStringLiteral("correo")
+               : dynamic_cast<const RutaWeb *>(r)         ? QStringLiteral("web")
+               : dynamic_cast<const RutaMovil *>(r)       ? QStringLiteral("modem")
+               : dynamic_cast<const RutaTelefono *>(r)    ? QStringLiteral("telefono")
+               : dynamic_cast<const RutaServidorSms *>(r) ? QStringLiteral("servidor")
+               : dynamic_cast<const RutaPorDestino *>(r)  ? QStringLiteral("por destino")
+                                                          : QStringLiteral("otra");
+    };
+    QCOMPARE(tipo(fabrica.ruta(clase).get()), ruta);
+    QCOMPARE(tipo(fabrica.rutaAlmacen().get()), lote);
+    QCOMPARE(m_avisos.vistos, QStringList());
+}
+
+// The server's password is asked under the server's address, which no mail server's name can
+// be, and forgotten under it when the server refuses it.
+void TstEnvioMensaje::fabricaClaveDelServidor()
+{
+    archivo_modem::Ajustes modem;
+    modem.via = archivo_modem::Via::ServidorSms;
+    archivo_servidor_sms::Ajustes servidor;
+    servidor.usuario = QStringLiteral("oficina");
+    const FabricaRutas fabrica({*m_smtp, m_correo, m_estado, m_dir->path(), OpcionesEnvio(),
+                                m_avisos, m_avisos, m_clienteModem, modem, m_clienteTelefono,
+                                servidor});
+    m_avisos.claveDada = std::nullopt;
+    const std::unique_ptr<Ruta> ruta = fabrica.ruta(operadores::Clase::Airtel);
+    ruta->abrir();
+    QVERIFY(!ruta->abierta());
+    QCOMPARE(m_avisos.vistos,
+             QStringList{QStringLiteral("password asked: "
+                                        "http://localhost:13013/cgi-bin/sendsms oficina")});
+    QCOMPARE(archivo_servidor_sms::servidorClave(servidor), servidor.direccion);
 }
 
 // The batch's route with a modem: each recipient by its own route, each route opened when

@@ -59,16 +59,7 @@ sh "$support/en_xvfb.sh" "-screen 0 1024x768x24 -nolisten tcp" sh -c '
     "$0" 2>"$tmp/err" &
     pid=$!
     acabar() { kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; }
-    # What the screen showed and the program wrote, for a run that went wrong.
-    contar_fallo() {
-        echo "windows on the screen:" >&2
-        for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do
-            echo "  $(xdotool getwindowname "$w" 2>/dev/null)" >&2
-        done
-        echo "the focus is on: $(xdotool getwindowfocus getwindowname 2>/dev/null)" >&2
-        echo "what the program wrote:" >&2
-        cat "$tmp/err" >&2
-    }
+    . "$3/programa_x.sh"
     wid=""
     for i in $(seq 1 300); do
         wid=$(xdotool search --onlyvisible --name "^Pulsara V4\.5\$" 2>/dev/null | head -n 1) || true
@@ -107,18 +98,6 @@ sh "$support/en_xvfb.sh" "-screen 0 1024x768x24 -nolisten tcp" sh -c '
         acabar
         exit 1
     fi
-    # The menu named by its access key, once its list is on the screen.
-    menu() {
-        antes_menu=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l)
-        xdotool key --clearmodifiers "$1"
-        for i in $(seq 1 100); do
-            [ "$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l)" -gt "$antes_menu" ] && return 0
-            sleep 0.1
-        done
-        echo "the menu did not open" >&2
-        contar_fallo
-        return 1
-    }
     # The operator box has the focus: the number, then the text.
     xdotool key --clearmodifiers Tab
     xdotool type --delay 20 "600123456"

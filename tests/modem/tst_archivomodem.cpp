@@ -45,11 +45,18 @@ void TstArchivoModem::leerFicheroSano_data()
     QTest::addColumn<am::Ajustes>("esperados");
     QTest::newRow("lo que graba el programa")
         << QByteArray("[modem]\nusar=true\nmodem=3f2a\nprefijo=+351\n")
-        << am::Ajustes{true, QStringLiteral("3f2a"), QStringLiteral("+351")};
+        << am::Ajustes{am::Via::Modem, QStringLiteral("3f2a"), QStringLiteral("+351"), QString()};
     QTest::newRow("escrito a mano: CR LF, espacios, comentarios, mayúsculas")
         << QByteArray("; mi módem\r\n[ modem ]\r\n  usar = TRUE \r\n# nada\r\nprefijo=\r\n")
-        << am::Ajustes{true, QString(), QString()};
+        << am::Ajustes{am::Via::Modem, QString(), QString(), QString()};
     QTest::newRow("sin claves: lo de siempre") << QByteArray("[modem]\n") << am::Ajustes{};
+    QTest::newRow("el teléfono, por encima del módem")
+        << QByteArray("[modem]\nusar=true\nmodem=m1\nprefijo=+34\nvia=telefono\ntelefono=a_1\n")
+        << am::Ajustes{am::Via::Telefono, QStringLiteral("m1"), QStringLiteral("+34"),
+                       QStringLiteral("a_1")};
+    QTest::newRow("el servidor de SMS")
+        << QByteArray("[modem]\nusar=false\nmodem=\nprefijo=+351\nvia=servidorsms\n")
+        << am::Ajustes{am::Via::ServidorSms, QString(), QStringLiteral("+351"), QString()};
     QTest::newRow("vacío") << QByteArray() << am::Ajustes{};
 }
 
@@ -61,9 +68,10 @@ void TstArchivoModem::leerFicheroSano()
     const am::Lectura l = am::leer(ruta());
     QCOMPARE(l.error, QString());
     QVERIFY(l.existe);
-    QCOMPARE(l.ajustes.usar, esperados.usar);
+    QCOMPARE(int(l.ajustes.via), int(esperados.via));
     QCOMPARE(l.ajustes.modem, esperados.modem);
     QCOMPARE(l.ajustes.prefijo, esperados.prefijo);
+    QCOMPARE(l.ajustes.telefono, esperados.telefono);
 }
 
 void TstArchivoModem::ficheroDanado_data()
@@ -87,7 +95,13 @@ void TstArchivoModem::ficheroDanado_data()
     QTest::newRow("línea sin igual")
         << QByteArray("[modem]\nusar true\n") << false
         << QStringLiteral("la línea 2: \"usar true\" no se entiende; se espera una "
-                          "de las claves usar, modem o prefijo");
+                          "de las claves usar, modem, prefijo, via o telefono");
+    QTest::newRow("vía desconocida")
+        << QByteArray("[modem]\nvia=paloma\n") << false
+        << QStringLiteral("la línea 2: \"via\" debe ser telefono o servidorsms");
+    QTest::newRow("teléfono que no llega al bus")
+        << QByteArray("[modem]\nvia=telefono\ntelefono=../x\n") << false
+        << QStringLiteral("la línea 3: \"telefono\" no es un identificador de KDE Connect");
     QTest::newRow("línea cortada") << QByteArray("[modem]\nusar=true\npref") << false
                                    << QStringLiteral("la línea 3: \"pref\" no se entiende");
     QTest::newRow("dos puntos") << QByteArray("[modem]\nusar : true\n") << false
@@ -119,8 +133,8 @@ void TstArchivoModem::ficheroDanado()
     QVERIFY2(l.error.startsWith(QStringLiteral("El fichero \"modem.ini\" está dañado: ")),
              qPrintable(l.error));
     QVERIFY2(l.error.contains(motivo), qPrintable(l.error));
-    // Whatever the file says, a damaged one never sends through the modem, and stays as it is.
-    QVERIFY(!l.ajustes.usar);
+    // Whatever the file says, a damaged one sends by the gateways, and stays as it is.
+    QVERIFY(l.ajustes.via == am::Via::Pasarela);
     if (!carpeta)
         QCOMPARE(test::readFile(r), bytes);
 }
@@ -131,7 +145,7 @@ void TstArchivoModem::sinFicheroNadaCambia()
     const am::Lectura l = am::leer(dir.filePath(am::kFichero));
     QVERIFY(!l.existe);
     QCOMPARE(l.error, QString());
-    QVERIFY(!l.ajustes.usar);
+    QVERIFY(!l.ajustes.usar());
     QCOMPARE(l.ajustes.prefijo, QStringLiteral("+34"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList());
@@ -139,7 +153,7 @@ void TstArchivoModem::sinFicheroNadaCambia()
 
 void TstArchivoModem::grabarYLeer()
 {
-    const am::Ajustes a{true, QStringLiteral("a1b2c3"), QStringLiteral("+34")};
+    const am::Ajustes a{am::Via::Modem, QStringLiteral("a1b2c3"), QStringLiteral("+34"), QString()};
     am::grabar(ruta(), a);
     QCOMPARE(test::readFile(ruta()), QByteArray("[modem]\nusar=true\nmodem=a1b2c3\nprefijo=+34\n"));
     const am::Lectura l = am::leer(ruta());
@@ -147,14 +161,27 @@ void TstArchivoModem::grabarYLeer()
     QVERIFY(l.ajustes == a);
     // A value that would not read back the same is refused, and the file stays.
     QVERIFY(test::errorOf([&] {
-                am::grabar(ruta(), {true, QStringLiteral("x\nusar=false"), QStringLiteral("+34")});
+                am::grabar(ruta(), {am::Via::Modem, QStringLiteral("x\nusar=false"),
+                                    QStringLiteral("+34"), QString()});
             }).startsWith(QStringLiteral("No se ha podido grabar \"modem.ini\"")));
     QCOMPARE(am::leer(ruta()).ajustes.modem, QStringLiteral("a1b2c3"));
+    // The newer ways add their keys after the three of always.
+    const am::Ajustes t{am::Via::Telefono, QStringLiteral("a1b2c3"), QStringLiteral("+34"),
+                        QStringLiteral("a_1")};
+    am::grabar(ruta(), t);
+    QCOMPARE(test::readFile(ruta()), QByteArray("[modem]\nusar=false\nmodem=a1b2c3\nprefijo=+34\n"
+                                                "via=telefono\ntelefono=a_1\n"));
+    QVERIFY(am::leer(ruta()).ajustes == t);
+    const am::Ajustes s{am::Via::ServidorSms, QString(), QString(), QString()};
+    am::grabar(ruta(), s);
+    QCOMPARE(test::readFile(ruta()),
+             QByteArray("[modem]\nusar=false\nmodem=\nprefijo=\nvia=servidorsms\n"));
+    QVERIFY(am::leer(ruta()).ajustes == s);
 }
 
 void TstArchivoModem::grabarNoReescribeLoIgual()
 {
-    const am::Ajustes a{false, QString(), QStringLiteral("+44")};
+    const am::Ajustes a{am::Via::Pasarela, QString(), QStringLiteral("+44"), QString()};
     am::grabar(ruta(), a);
     // A rewrite would put a new file (a new inode) in its place.
     auto inodo = [this] {
@@ -166,7 +193,7 @@ void TstArchivoModem::grabarNoReescribeLoIgual()
     QVERIFY(antes != 0);
     am::grabar(ruta(), a);
     QCOMPARE(inodo(), antes);
-    am::grabar(ruta(), {true, QString(), QStringLiteral("+44")});
+    am::grabar(ruta(), {am::Via::Modem, QString(), QStringLiteral("+44"), QString()});
     QVERIFY(inodo() != antes);
 }
 
@@ -179,7 +206,8 @@ void TstArchivoModem::grabarFalloDejaElFichero()
     {
         test::FileSizeLimit limite(8); // a full disk
         const QString error = test::errorOf([&] {
-            am::grabar(r, {true, QStringLiteral("abc"), QStringLiteral("+34")});
+            am::grabar(r,
+                       {am::Via::Modem, QStringLiteral("abc"), QStringLiteral("+34"), QString()});
         });
         QVERIFY2(error.startsWith(QStringLiteral("No se ha podido grabar \"modem.ini\": ")),
                  qPrintable(error));

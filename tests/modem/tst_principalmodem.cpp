@@ -17,24 +17,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
 #include <functional>
 #include <memory>
 
 using namespace pulsara;
-
-// The window's controls, by their object names.
-QCheckBox *Usar(const QObject *v)
-{
-    return test::control<QCheckBox>(v, "Usar");
-}
-
-QPushButton *BitBtn1(const QObject *v)
-{
-    return test::control<QPushButton>(v, "BitBtn1");
-}
-
 using test::ModemManagerSimulado;
 
 namespace
@@ -73,6 +62,7 @@ private slots:
     void menu();
     void dialogoElige();
     void ficheroDanado();
+    void servidorDanado();
     void unMensaje_data();
     void unMensaje();
     void sinCompaniaVaPorCorreo();
@@ -213,7 +203,7 @@ QStringList TstPrincipalModem::creados(const ModemManagerSimulado &mm) const
     return c;
 }
 
-// A user who never opens "Módem...": no file is written, the bus is never reached, and the
+// A user who never opens "Vía de envío...": no file is written, the bus is never reached, and the
 // messages for the operators go by mail as ever.
 void TstPrincipalModem::sinModemNadaCambia()
 {
@@ -240,7 +230,7 @@ void TstPrincipalModem::menu()
     const auto *seguridad = w->findChild<QAction *>(QStringLiteral("Seguridad1"));
     const auto *modem = w->findChild<QAction *>(QStringLiteral("Modem1"));
     QVERIFY(modem);
-    QCOMPARE(modem->text(), QStringLiteral("Módem..."));
+    QCOMPARE(modem->text(), QStringLiteral("Vía de envío..."));
     QCOMPARE(items.indexOf(modem), items.indexOf(seguridad) + 1);
 }
 
@@ -257,8 +247,8 @@ void TstPrincipalModem::dialogoElige()
         if (!dialogo)
             return;
         visto = true;
-        Usar(dialogo)->setChecked(true);
-        BitBtn1(dialogo)->click();
+        test::control<QRadioButton>(&*dialogo, "ViaModem")->setChecked(true);
+        test::control<QPushButton>(&*dialogo, "BitBtn1")->click();
     });
     w->findChild<QAction *>(QStringLiteral("Modem1"))->trigger();
     QVERIFY(visto);
@@ -285,6 +275,25 @@ void TstPrincipalModem::ficheroDanado()
     // The file is left as it was.
     QCOMPARE(test::readFile(m_dir->filePath(archivo_modem::kFichero)),
              QByteArray("[modem]\nusar=quizas\n"));
+}
+
+// The SMS gateway server chosen with its file damaged: told at start, and the SMS go by the
+// gateways; neither file is touched.
+void TstPrincipalModem::servidorDanado()
+{
+    const QByteArray modem = "[modem]\nusar=false\nmodem=\nprefijo=+34\nvia=servidorsms\n";
+    test::writeFile(m_dir->filePath(archivo_modem::kFichero), modem);
+    test::writeFile(m_dir->filePath(archivo_servidor_sms::kFichero),
+                    "[servidorsms]\nclave=secreta\n");
+    test::BoxAnswerer cajas;
+    arrancar();
+    QCOMPARE(cajas.seen.size(), 1);
+    QVERIFY2(cajas.seen[0].text.contains(archivo_servidor_sms::kFichero),
+             qPrintable(cajas.seen[0].text));
+    QVERIFY(!modemEnUso());
+    QCOMPARE(test::readFile(m_dir->filePath(archivo_modem::kFichero)), modem);
+    QCOMPARE(test::readFile(m_dir->filePath(archivo_servidor_sms::kFichero)),
+             QByteArray("[servidorsms]\nclave=secreta\n"));
 }
 
 void TstPrincipalModem::unMensaje_data()
@@ -541,33 +550,42 @@ void TstPrincipalModem::salirDuranteElEnvio()
     QCOMPARE(test::readFile(m_dir->filePath(almacen::kFichero)), antes);
 }
 
-// The counter tells how many SMS the modem sends a text in; otherwise it is as ever.
+// The counter tells how many SMS a modem, a phone or an SMS gateway server sends a text in;
+// otherwise it is as ever.
 void TstPrincipalModem::contador_data()
 {
-    QTest::addColumn<bool>("usar");
+    QTest::addColumn<QByteArray>("fichero");
     QTest::addColumn<QString>("compania");
     QTest::addColumn<QString>("texto");
     QTest::addColumn<QString>("panel");
     // "á" is outside the GSM alphabet: the whole text goes in parts of 67.
     const QString largo = QStringLiteral("á") + QString(79, QLatin1Char('x'));
+    const QByteArray telefono = "[modem]\nusar=false\nmodem=\nprefijo=+34\nvia=telefono\n";
+    const QByteArray servidor = "[modem]\nusar=false\nmodem=\nprefijo=+34\nvia=servidorsms\n";
     QTest::newRow("modem, two parts")
-        << true << "MoviStar" << largo << "Faltan 60 caracteres (2 SMS)";
-    QTest::newRow("modem, one part") << true << "MoviStar"
+        << kModemIni << "MoviStar" << largo << "Faltan 60 caracteres (2 SMS)";
+    QTest::newRow("modem, one part") << kModemIni << "MoviStar"
                                      << "hola"
                                      << "Faltan 136 caracteres";
     QTest::newRow("modem, mail recipient")
-        << true << "Sin Compañia" << largo << "Faltan 60 caracteres";
-    QTest::newRow("no modem") << false << "MoviStar" << largo << "Faltan 60 caracteres";
+        << kModemIni << "Sin Compañia" << largo << "Faltan 60 caracteres";
+    QTest::newRow("phone, two parts")
+        << telefono << "Airtel" << largo << "Faltan 60 caracteres (2 SMS)";
+    QTest::newRow("server, two parts")
+        << servidor << "MoviStar" << largo << "Faltan 60 caracteres (2 SMS)";
+    QTest::newRow("server, mail recipient")
+        << servidor << "Sin Compañia" << largo << "Faltan 60 caracteres";
+    QTest::newRow("no modem") << QByteArray() << "MoviStar" << largo << "Faltan 60 caracteres";
 }
 
 void TstPrincipalModem::contador()
 {
-    QFETCH(bool, usar);
+    QFETCH(QByteArray, fichero);
     QFETCH(QString, compania);
     QFETCH(QString, texto);
     QFETCH(QString, panel);
-    if (usar)
-        test::writeFile(m_dir->filePath(archivo_modem::kFichero), kModemIni);
+    if (!fichero.isEmpty())
+        test::writeFile(m_dir->filePath(archivo_modem::kFichero), fichero);
     arrancar();
     componer(compania, QStringLiteral("600123456"), texto);
     QCOMPARE(w->panel(1), panel);

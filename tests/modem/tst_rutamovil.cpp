@@ -26,7 +26,7 @@ ClienteModem::Tiempos tiemposDePrueba()
 
 archivo_modem::Ajustes usarModem(const QString &modem = QString())
 {
-    return {true, modem, QStringLiteral("+34")};
+    return {archivo_modem::Via::Modem, modem, QStringLiteral("+34"), QString()};
 }
 
 QJsonArray unModemListo()
@@ -180,7 +180,9 @@ void TstRutaMovil::loteConUnRechazo()
                              QStringLiteral("enviado")});
     QVERIFY(mm.listo());
     Avisos avisos;
-    RutaMovil ruta(m_cliente, {true, QString(), QStringLiteral("+351")}, avisos);
+    RutaMovil ruta(m_cliente,
+                   {archivo_modem::Via::Modem, QString(), QStringLiteral("+351"), QString()},
+                   avisos);
     ruta.abrir();
     QVERIFY(ruta.abierta());
     const QStringList numeros{QStringLiteral("600000001"), QStringLiteral("600000002"),

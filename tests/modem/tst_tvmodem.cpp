@@ -5,6 +5,7 @@
 #include "modem/ClienteModem.h"
 #include "modem/TVModem.h"
 #include "platform/TextEdits.h"
+#include "security/Contrasenas.h"
 #include "shell/Colores.h"
 
 #include <QCheckBox>
@@ -12,59 +13,13 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
 #include <memory>
 
 using namespace pulsara;
-
-// The window's controls, by their object names.
-QLabel *Label1(const QObject *v)
-{
-    return test::control<QLabel>(v, "Label1");
-}
-
-QLabel *Label2(const QObject *v)
-{
-    return test::control<QLabel>(v, "Label2");
-}
-
-QLabel *Aviso(const QObject *v)
-{
-    return test::control<QLabel>(v, "Aviso");
-}
-
-QTableWidget *Modems(const QObject *v)
-{
-    return test::control<QTableWidget>(v, "Modems");
-}
-
-QPushButton *Actualizar(const QObject *v)
-{
-    return test::control<QPushButton>(v, "Actualizar");
-}
-
-QCheckBox *Usar(const QObject *v)
-{
-    return test::control<QCheckBox>(v, "Usar");
-}
-
-LineEdit *Prefijo(const QObject *v)
-{
-    return test::control<LineEdit>(v, "Prefijo");
-}
-
-QPushButton *BitBtn1(const QObject *v)
-{
-    return test::control<QPushButton>(v, "BitBtn1");
-}
-
-QPushButton *BitBtn2(const QObject *v)
-{
-    return test::control<QPushButton>(v, "BitBtn2");
-}
-
 using test::ModemManagerSimulado;
 
 namespace
@@ -87,8 +42,9 @@ QStringList ficheros(const QString &carpeta)
 
 } // namespace
 
-// The dialog "Módem" against ModemManager on a private bus: its list, what "Aceptar" writes,
-// that nothing else writes, its look, and its keyboard and screen-reader names.
+// The dialog "Vía de envío", its modem, against ModemManager on a private bus: its list, what
+// "Aceptar" writes, that nothing else writes, its look, and its keyboard and screen-reader
+// names.
 class TstTVModem : public QObject
 {
     Q_OBJECT
@@ -106,13 +62,18 @@ private slots:
     void ficheroDanadoSeMuestraYSeCorrige();
     void teclado();
 
+    void pasarelaNoLeeNada();
+
 private:
-    // Opens the dialog in the test folder and waits until its list is read.
+    // Opens the dialog in the test folder with the modem shown and waits until its list is
+    // read.
     std::unique_ptr<TVModem> abrir();
 
     std::unique_ptr<test::BusPrivado> m_bus;
     std::unique_ptr<QTemporaryDir> m_dir;
     ClienteModem m_cliente;
+    ClienteTelefono m_telefonos;
+    Contrasenas m_contrasenas;
 };
 
 void TstTVModem::initTestCase()
@@ -129,10 +90,12 @@ void TstTVModem::init()
 
 std::unique_ptr<TVModem> TstTVModem::abrir()
 {
-    auto d = std::make_unique<TVModem>(m_dir->path(), kColor, m_cliente);
+    auto d =
+        std::make_unique<TVModem>(m_dir->path(), kColor, m_cliente, m_telefonos, m_contrasenas);
     QSignalSpy leida(d.get(), &TVModem::listaLeida);
+    test::control<QRadioButton>(&*d, "ViaModem")->setChecked(true);
     d->show();
-    // The list is read once the dialog shows.
+    // The list is read once the dialog shows with the modem chosen.
     if (!leida.wait(20000))
         qWarning("the list was never read");
     return d;
@@ -150,7 +113,7 @@ void TstTVModem::listaDeModems()
     test::writeFile(m_dir->filePath(archivo_modem::kFichero),
                     "[modem]\nusar=true\nmodem=huawei-1\nprefijo=+34\n");
     auto d = abrir();
-    QTableWidget *t = Modems(d.get());
+    QTableWidget *t = test::control<QTableWidget>(&*d, "Modems");
     QCOMPARE(t->columnCount(), 5);
     QStringList titulos;
     for (int c = 0; c < t->columnCount(); ++c)
@@ -167,13 +130,12 @@ void TstTVModem::listaDeModems()
                           QStringLiteral("31 %"), QStringLiteral("Bloqueado por PIN")}));
     // The modem of "modem.ini" is the one chosen.
     QCOMPARE(t->currentRow(), 1);
-    QVERIFY(Usar(d.get())->isChecked());
-    QCOMPARE(Aviso(d.get())->text(), QString());
+    QVERIFY(test::control<QRadioButton>(&*d, "ViaModem")->isChecked());
+    QCOMPARE(test::control<QLabel>(&*d, "Aviso")->text(), QString());
     // The program's look: its caption, its colour.
-    QCOMPARE(d->windowTitle(), QStringLiteral("Módem"));
+    QCOMPARE(d->windowTitle(), QStringLiteral("Vía de envío"));
     QCOMPARE(d->palette().color(d->backgroundRole()), colores::aQColor(kColor));
-    QCOMPARE(Usar(d.get())->text(),
-             QStringLiteral("Enviar los SMS por este módem en lugar de la pasarela del operador"));
+    QCOMPARE(test::control<QRadioButton>(&*d, "ViaModem")->text(), QStringLiteral("Módem"));
     // Reading the list writes nothing.
     QCOMPARE(test::readFile(m_dir->filePath(archivo_modem::kFichero)),
              QByteArray("[modem]\nusar=true\nmodem=huawei-1\nprefijo=+34\n"));
@@ -182,16 +144,16 @@ void TstTVModem::listaDeModems()
 void TstTVModem::sinServicioLoDice()
 {
     auto d = abrir();
-    QCOMPARE(Aviso(d.get())->text(), QStringLiteral("No se encuentra el servicio de módems "
-                                                    "(ModemManager)"));
-    QCOMPARE(Modems(d.get())->rowCount(), 0);
+    QCOMPARE(test::control<QLabel>(&*d, "Aviso")->text(), QStringLiteral("No se encuentra el servicio de módems "
+                                              "(ModemManager)"));
+    QCOMPARE(test::control<QTableWidget>(&*d, "Modems")->rowCount(), 0);
     // The service comes up: "Actualizar" reads the list again.
     ModemManagerSimulado mm({test::modem(QStringLiteral("Sierra"), QStringLiteral("EM7455"),
                                          QStringLiteral("Orange"), 55)});
     QVERIFY(mm.listo());
-    Actualizar(d.get())->click();
-    QCOMPARE(Modems(d.get())->rowCount(), 1);
-    QCOMPARE(Aviso(d.get())->text(), QString());
+    test::control<QPushButton>(&*d, "Actualizar")->click();
+    QCOMPARE(test::control<QTableWidget>(&*d, "Modems")->rowCount(), 1);
+    QCOMPARE(test::control<QLabel>(&*d, "Aviso")->text(), QString());
 }
 
 void TstTVModem::aceptarGraba_data()
@@ -223,14 +185,14 @@ void TstTVModem::aceptarGraba()
     ModemManagerSimulado mm({uno, dos});
     QVERIFY(mm.listo());
     auto d = abrir();
-    QCOMPARE(Prefijo(d.get())->text(), QStringLiteral("+34")); // the default
-    Modems(d.get())->selectRow(fila);
-    Usar(d.get())->setChecked(usar);
-    Prefijo(d.get())->setText(prefijo);
-    BitBtn1(d.get())->click();
+    QCOMPARE(test::control<LineEdit>(&*d, "Prefijo")->text(), QStringLiteral("+34")); // the default
+    test::control<QTableWidget>(&*d, "Modems")->selectRow(fila);
+    (usar ? test::control<QRadioButton>(&*d, "ViaModem") : test::control<QRadioButton>(&*d, "ViaPasarela"))->setChecked(true);
+    test::control<LineEdit>(&*d, "Prefijo")->setText(prefijo);
+    test::control<QPushButton>(&*d, "BitBtn1")->click();
     QCOMPARE(d->result(), int(QDialog::Accepted));
     QCOMPARE(test::readFile(m_dir->filePath(archivo_modem::kFichero)), fichero);
-    QCOMPARE(d->ajustes().usar, usar);
+    QCOMPARE(d->ajustes().usar(), usar);
     QCOMPARE(d->ajustes().prefijo, prefijo);
 }
 
@@ -247,11 +209,12 @@ void TstTVModem::cancelarNoGraba()
     ModemManagerSimulado mm({test::modem(QStringLiteral("A"), QStringLiteral("1"), QString(), 1)});
     QVERIFY(mm.listo());
     auto d = abrir();
-    Usar(d.get())->setChecked(true);
+    test::control<QRadioButton>(&*d, "ViaServidor")->setChecked(true);
+    test::control<LineEdit>(&*d, "Clave")->setText(QStringLiteral("secreto"));
     if (esc)
-        QTest::keyClick(Prefijo(d.get()), Qt::Key_Escape);
+        QTest::keyClick(test::control<LineEdit>(&*d, "Prefijo"), Qt::Key_Escape);
     else
-        BitBtn2(d.get())->click();
+        test::control<QPushButton>(&*d, "BitBtn2")->click();
     QCOMPARE(d->result(), int(QDialog::Rejected));
     QVERIFY(!d->isVisible());
     // Opening the dialog and leaving it writes nothing at all.
@@ -261,10 +224,10 @@ void TstTVModem::cancelarNoGraba()
 void TstTVModem::prefijoNoValido()
 {
     auto d = abrir();
-    Prefijo(d.get())->setText(QStringLiteral("+"));
+    test::control<LineEdit>(&*d, "Prefijo")->setText(QStringLiteral("+"));
     test::BoxSeen visto;
     test::answerNextBox(d.get(), visto);
-    BitBtn1(d.get())->click();
+    test::control<QPushButton>(&*d, "BitBtn1")->click();
     QVERIFY(visto.seen);
     QCOMPARE(visto.text, QStringLiteral("El prefijo debe ser + y de 1 a 4 cifras, o nada"));
     QVERIFY(d->isVisible());
@@ -274,9 +237,11 @@ void TstTVModem::prefijoNoValido()
 void TstTVModem::ficheroDanadoSeMuestraYSeCorrige()
 {
     test::writeFile(m_dir->filePath(archivo_modem::kFichero), "[modem]\nusar=quizá\n");
-    auto d = abrir();
-    QVERIFY(!Usar(d.get())->isChecked());
-    BitBtn1(d.get())->click();
+    auto d =
+        std::make_unique<TVModem>(m_dir->path(), kColor, m_cliente, m_telefonos, m_contrasenas);
+    d->show();
+    QVERIFY(test::control<QRadioButton>(&*d, "ViaPasarela")->isChecked());
+    test::control<QPushButton>(&*d, "BitBtn1")->click();
     QCOMPARE(test::readFile(m_dir->filePath(archivo_modem::kFichero)),
              QByteArray("[modem]\nusar=false\nmodem=\nprefijo=+34\n"));
     QCOMPARE(archivo_modem::leer(m_dir->filePath(archivo_modem::kFichero)).error, QString());
@@ -284,13 +249,15 @@ void TstTVModem::ficheroDanadoSeMuestraYSeCorrige()
 
 void TstTVModem::teclado()
 {
+    ModemManagerSimulado mm({test::modem(QStringLiteral("A"), QStringLiteral("1"), QString(), 1)});
+    QVERIFY(mm.listo());
     auto d = abrir();
     d->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(d.get()));
     // Tab reaches every control, in order.
-    const QList<QWidget *> orden{Modems(d.get()),  Actualizar(d.get()), Usar(d.get()),
-                                 Prefijo(d.get()), BitBtn1(d.get()),    BitBtn2(d.get())};
-    Modems(d.get())->setFocus();
+    const QList<QWidget *> orden{test::control<QRadioButton>(&*d, "ViaModem"), test::control<QTableWidget>(&*d, "Modems"),  test::control<QPushButton>(&*d, "Actualizar"),
+                                 test::control<LineEdit>(&*d, "Prefijo"),  test::control<QPushButton>(&*d, "BitBtn1"), test::control<QPushButton>(&*d, "BitBtn2")};
+    test::control<QRadioButton>(&*d, "ViaModem")->setFocus();
     QStringList visitados;
     for (int i = 0; i < orden.size(); ++i) {
         QWidget *foco = QApplication::focusWidget();
@@ -310,8 +277,29 @@ void TstTVModem::teclado()
         QVERIFY2(!nombre.isEmpty(), qPrintable(w->objectName()));
     }
     // Labels lead to their controls.
-    QCOMPARE(Label1(d.get())->buddy(), Modems(d.get()));
-    QCOMPARE(Label2(d.get())->buddy(), Prefijo(d.get()));
+    QCOMPARE(test::control<QLabel>(&*d, "Label1")->buddy(), test::control<QTableWidget>(&*d, "Modems"));
+    QCOMPARE(test::control<QLabel>(&*d, "Label2")->buddy(), test::control<LineEdit>(&*d, "Prefijo"));
+}
+
+// The gateways chosen: opening the dialog reaches no bus, and shows the focus on the way
+// chosen.
+void TstTVModem::pasarelaNoLeeNada()
+{
+    ModemManagerSimulado mm({test::modem(QStringLiteral("A"), QStringLiteral("1"), QString(), 1)});
+    QVERIFY(mm.listo());
+    auto d =
+        std::make_unique<TVModem>(m_dir->path(), kColor, m_cliente, m_telefonos, m_contrasenas);
+    QSignalSpy leida(d.get(), &TVModem::listaLeida);
+    d->show();
+    QVERIFY(QTest::qWaitForWindowExposed(d.get()));
+    QTest::qWait(0);
+    QCOMPARE(leida.size(), 0);
+    QCOMPARE(test::control<QTableWidget>(&*d, "Modems")->rowCount(), 0);
+    QCOMPARE(QApplication::focusWidget(), test::control<QRadioButton>(&*d, "ViaPasarela"));
+    // Choosing the modem reads its list.
+    test::control<QRadioButton>(&*d, "ViaModem")->setChecked(true);
+    QVERIFY(leida.wait(20000));
+    QCOMPARE(test::control<QTableWidget>(&*d, "Modems")->rowCount(), 1);
 }
 
 QTEST_MAIN(TstTVModem)

@@ -230,7 +230,7 @@ void TstSeguridad::elementoDelMenu()
     arrancar();
     QMenu *utilidades = w->findChild<QMenu *>(QStringLiteral("Utilidades1"));
     QVERIFY(utilidades);
-    // After "Configuración...", and followed only by "Módem...".
+    // After "Configuración...", and followed only by "Vía de envío...".
     const QList<QAction *> items = utilidades->actions();
     const auto *seguridad = w->findChild<QAction *>(QStringLiteral("Seguridad1"));
     QCOMPARE(items.indexOf(seguridad),

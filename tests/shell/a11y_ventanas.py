@@ -142,7 +142,7 @@ def main():
     # The menus, opened with their first item highlighted:
     #   Mensaje: Enviar Mensaje, Enviar Mensajes Almacenados, Almacenar Mensajes,
     #            Editar/Borrar Mensajes Almacenados
-    #   Utilidades: Listín Telefonico, Color Fondo, Configuración..., Conexión segura..., Módem...
+    #   Utilidades: Listín Telefonico, Color Fondo, Configuración..., Conexión segura..., Vía de envío...
     #   Ayuda: Leame, Acerca de...
     por_teclas(["alt+u", "Down", "Down", "Return"], "Configuración", fallos)
 
@@ -165,8 +165,8 @@ def main():
     por_teclas(["alt+a", "Down", "Return"], "Acerca de...", fallos)
     por_teclas(["alt+m", "Up", "Return"], "Mensajes Almacenados", fallos)
     por_teclas(["alt+u", "Up", "Up", "Return"], "Conexión segura", fallos)
-    # With no modem service on the bus the dialog says so and still reads whole.
-    por_teclas(["alt+u", "Up", "Return"], "Módem", fallos)
+    # The way the SMS leave: every way and field reads whole, the one chosen and the rest.
+    por_teclas(["alt+u", "Up", "Return"], "Vía de envío", fallos)
 
     # A message box: storing with no recipient.
     teclas(ventana_x(PRINCIPAL), "alt+m", "Down", "Down", "Return")

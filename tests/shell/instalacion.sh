@@ -100,7 +100,7 @@ if LC_ALL=C grep -qP '[^\x00-\x7f]' "$src/resources/pulsara.1.in"; then
 fi
 ingles=$(env -u LANGUAGE LC_ALL=C.UTF-8 MANPATH="$dir/usr/share/man" MANWIDTH=80 man pulsara 2>&1)
 printf '%s\n' "$ingles" | grep -q 'User Commands' || { echo "man pulsara: $ingles" >&2; exit 1; }
-printf '%s\n' "$ingles" | grep -q 'Módem' || { echo "man pulsara lost its accents" >&2; exit 1; }
+printf '%s\n' "$ingles" | grep -q 'Vía de envío' || { echo "man pulsara lost its accents" >&2; exit 1; }
 espanol=$(env -u LANGUAGE LC_ALL=C.UTF-8 MANPATH="$dir/usr/share/man" MANWIDTH=80 man -L es pulsara 2>&1)
 printf '%s\n' "$espanol" | grep -q 'Órdenes de usuario' || { echo "man -L es pulsara: $espanol" >&2; exit 1; }
 printf '%s\n' "$espanol" | grep -q 'DESCRIPCIÓN' || { echo "man -L es pulsara lost its accents" >&2; exit 1; }

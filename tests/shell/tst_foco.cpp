@@ -99,8 +99,8 @@ void TstFoco::alAbrir_data()
                                    << "Host";
     QTest::newRow("Conexión segura") << "Seguridad1"
                                      << "Seguridad";
-    QTest::newRow("Módem, no modem: the list takes no focus") << "Modem1"
-                                                              << "Actualizar";
+    QTest::newRow("Vía de envío: the way chosen") << "Modem1"
+                                                  << "ViaPasarela";
     QTest::newRow("Acerca de...: the link") << "Acercade1"
                                             << "Label2";
     QTest::newRow("Mensajes Almacenados") << "MEdicion"

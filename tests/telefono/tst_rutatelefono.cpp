@@ -1,12 +1,15 @@
 #include "CoreTestSupport.h"
+#include "KdeConnectSimulado.h"
 
 #include "core/Operadores.h"
 #include "envio/AvisosEnvio.h"
+#include "envio/EnvioMensaje.h"
 #include "telefono/ClienteTelefono.h"
 #include "telefono/RutaTelefono.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -16,76 +19,10 @@
 #include <memory>
 
 using namespace pulsara;
+using test::KdeConnectSimulado;
 
 namespace
 {
-
-// KDE Connect's daemon stood up by python-dbusmock on the test's own session bus (the test
-// runs under dbus-run-session), with the given devices (see kdeconnect_simulado.py for the
-// keys; `mas`, its other parameters), for as long as the object lives.
-class KdeConnectSimulado
-{
-public:
-    explicit KdeConnectSimulado(const QJsonArray &dispositivos, QJsonObject mas = {})
-    {
-        QJsonObject parametros = std::move(mas);
-        parametros[QStringLiteral("registro")] = registro();
-        parametros[QStringLiteral("dispositivos")] = dispositivos;
-        m_proceso.setProcessChannelMode(QProcess::MergedChannels);
-        // Debian's own python3, which has Debian's python3-dbusmock.
-        m_proceso.start(
-            QStringLiteral("/usr/bin/python3"),
-            {QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("-t"),
-             QStringLiteral(PULSARA_TELEFONO_TEST_DIR "/kdeconnect_simulado.py"),
-             QStringLiteral("-p"),
-             QString::fromUtf8(QJsonDocument(parametros).toJson(QJsonDocument::Compact))});
-    }
-    ~KdeConnectSimulado()
-    {
-        m_proceso.kill();
-        m_proceso.waitForFinished(10000);
-    }
-    KdeConnectSimulado(const KdeConnectSimulado &) = delete;
-    KdeConnectSimulado &operator=(const KdeConnectSimulado &) = delete;
-
-    // Waits until every object is on the bus; false (with the stand-in's output in the log)
-    // when it does not come up.
-    bool listo()
-    {
-        const QDeadlineTimer limite(30000);
-        while (!limite.hasExpired() && m_proceso.state() != QProcess::NotRunning) {
-            if (leer().contains(QJsonObject{{QStringLiteral("listo"), true}}))
-                return true;
-            QTest::qWait(20);
-        }
-        qWarning("KDE Connect simulado: %s", m_proceso.readAll().constData());
-        return false;
-    }
-    // Every sendSms, in order: {"dispositivo", "direcciones", "formas", "texto", "adjuntos",
-    // "sim"}.
-    QList<QJsonObject> envios() const
-    {
-        QList<QJsonObject> lista = leer();
-        lista.removeAll(QJsonObject{{QStringLiteral("listo"), true}});
-        return lista;
-    }
-
-private:
-    QString registro() const { return m_dir.filePath(QStringLiteral("registro")); }
-    QList<QJsonObject> leer() const
-    {
-        QFile f(registro());
-        QList<QJsonObject> entradas;
-        if (f.open(QIODevice::ReadOnly))
-            for (const QByteArray &linea : f.readAll().split('\n'))
-                if (!linea.isEmpty())
-                    entradas.append(QJsonDocument::fromJson(linea).object());
-        return entradas;
-    }
-
-    QTemporaryDir m_dir;
-    QProcess m_proceso;
-};
 
 QJsonObject telefono(const QString &id, const QString &nombre, QJsonObject mas = {})
 {
@@ -129,6 +66,7 @@ private slots:
     void lista_data();
     void lista();
     void unMensaje();
+    void envioTerminaEntregado();
     void loteDeTres();
     void fallosAlAbrir_data();
     void fallosAlAbrir();
@@ -230,6 +168,24 @@ void TstRutaTelefono::unMensaje()
     QCOMPARE(envios[0], envio);
     QCOMPARE(m_avisos.vistos, QStringList({QStringLiteral("panel 0: Enviando por el teléfono..."),
                                            QStringLiteral("panel 0: Mensaje entregado")}));
+}
+
+// The single send through the phone ends on the phone's word, not the mail's: "Mensaje
+// entregado", once the send is in the log.
+void TstRutaTelefono::envioTerminaEntregado()
+{
+    KdeConnectSimulado kdc({telefono(kPixel, QStringLiteral("Pixel 7"))});
+    QVERIFY(kdc.listo());
+    m_avisos = {};
+    QTemporaryDir dir;
+    RutaTelefono ruta(m_cliente, {kPixel, QStringLiteral("+34")}, m_avisos);
+    EnvioMensaje(m_avisos, dir.filePath(QStringLiteral("mensajes.log")))
+        .enviar(ruta, TMensaje{QStringLiteral("600111222"), QStringLiteral("hola")});
+    QCOMPARE(kdc.envios().size(), 1);
+    QCOMPARE(m_avisos.vistos, QStringList({QStringLiteral("panel 0: Enviando por el teléfono..."),
+                                           QStringLiteral("panel 0: Mensaje entregado"),
+                                           QStringLiteral("panel 0: Mensaje entregado")}));
+    QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("mensajes.log"))));
 }
 
 // One route takes the three messages of a stored batch, each address as the store keeps it,
