@@ -15,13 +15,14 @@ build=${PULSARA_BUILD_DIR:-$src/build}
 # Build tools and libraries, Qt's Spanish texts, the font the windows are measured for, and
 # what the tests drive the program with: a virtual screen, a window manager, a mail server,
 # AT-SPI, a screenshot tool, and the validators of the desktop entry and the AppStream
-# description; openssl makes the certificates of the secure-mail tests; man-db reads the
-# manual page back; the X libraries drive the windows of the start-up benchmark.
+# description (GLib's Python bindings read an autostart entry as a desktop does); openssl
+# makes the certificates of the secure-mail tests; man-db reads the manual page back; the
+# X libraries drive the windows of the start-up benchmark.
 packages="cmake make g++ qt6-base-dev libgl-dev libjpeg-dev fonts-liberation2
           qt6-translations-l10n qtkeychain-qt6-dev libxcb1-dev"
 if [ "$what" = test ]; then
     packages="$packages python3 python3-aiosmtpd openssl xvfb xauth xdotool openbox x11-utils
-              dbus dbus-x11 at-spi2-core python3-pyatspi python3-dbusmock
+              dbus dbus-x11 at-spi2-core python3-pyatspi python3-dbusmock python3-gi
               imagemagick desktop-file-utils appstream libx11-dev libxtst-dev man-db"
 fi
 # The package's library dependencies come from dpkg-shlibdeps and its hardening flags from
