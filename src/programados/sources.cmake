@@ -5,3 +5,8 @@ list(APPEND PULSARA_CORE_SOURCES
   src/programados/Autoinicio.cpp
   src/programados/Planificador.cpp
 )
+list(APPEND PULSARA_GUI_SOURCES
+  src/programados/BaseDialogo.cpp
+  src/programados/TVEnviarMasTarde.cpp
+  src/programados/TVProgramados.cpp
+)
