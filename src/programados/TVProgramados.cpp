@@ -88,7 +88,7 @@ void TVProgramados::crearControles()
     Lista->setAllColumnsShowFocus(true);
     Lista->setSelectionMode(QAbstractItemView::SingleSelection);
     Lista->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    Lista->setGeometry(16, 34, 488, 146);
+    Lista->setGeometry(16, 34, 488, 128);
     Lista->setColumnWidth(0, 118);
     Lista->setColumnWidth(1, 150);
     Lista->header()->setStretchLastSection(true);
@@ -99,7 +99,7 @@ void TVProgramados::crearControles()
     Aviso = new QLabel(this);
     Aviso->setObjectName(QStringLiteral("Aviso"));
     Aviso->setWordWrap(true);
-    Aviso->setGeometry(16, 184, 488, 32);
+    Aviso->setGeometry(16, 165, 488, 52);
     Aviso->setAccessibleDescription(QStringLiteral("Estado de la lista de mensajes programados"));
 
     auto boton = [this](const char *nombre, const QString &texto, QStyle::StandardPixmap icono,
