@@ -70,12 +70,6 @@ QList<Entrada> actuales(const QString &ruta)
     return std::move(lectura.entradas);
 }
 
-qsizetype buscar(const QList<Entrada> &entradas, const Entrada &entrada)
-{
-    const auto it = std::find(entradas.begin(), entradas.end(), entrada);
-    return it == entradas.end() ? -1 : qsizetype(it - entradas.begin());
-}
-
 // Where an entry of this time goes: after every one of the same second or earlier.
 qsizetype lugarPara(const QList<Entrada> &entradas, const QDateTime &hora)
 {
@@ -353,7 +347,7 @@ void anadir(const QString &ruta, const Entrada &entrada)
 bool quitar(const QString &ruta, const Entrada &entrada)
 {
     QList<Entrada> entradas = actuales(ruta);
-    const qsizetype i = buscar(entradas, entrada);
+    const qsizetype i = entradas.indexOf(entrada);
     if (i < 0)
         return false;
     entradas.removeAt(i);
@@ -364,7 +358,7 @@ bool quitar(const QString &ruta, const Entrada &entrada)
 bool cambiarHora(const QString &ruta, const Entrada &entrada, const QDateTime &hora)
 {
     QList<Entrada> entradas = actuales(ruta);
-    const qsizetype i = buscar(entradas, entrada);
+    const qsizetype i = entradas.indexOf(entrada);
     if (i < 0)
         return false;
     Entrada e = entradas.takeAt(i);

@@ -72,6 +72,14 @@ std::optional<Entrada> Planificador::tomarSiguiente()
     return m_enCurso;
 }
 
+bool Planificador::tomar(const Entrada &entrada)
+{
+    if (m_enCurso || !m_entradas.contains(entrada))
+        return false;
+    m_enCurso = entrada;
+    return true;
+}
+
 std::optional<QDateTime> Planificador::proxima() const
 {
     // The list is in order of time: the first that goes by itself is the next.

@@ -55,6 +55,12 @@ public:
     // The first pending message, now in flight until marcarEnviada or marcarFallida; nullopt
     // when none is due or one is already in flight.
     std::optional<programados::Entrada> tomarSiguiente();
+    // Takes this message in flight by hand ("Enviar ahora", "Sí" to the start question),
+    // whatever its time: false when a message is already in flight (the user waits for it)
+    // or this one is no longer scheduled (it went meanwhile).
+    bool tomar(const programados::Entrada &entrada);
+    // Whether a message is in flight.
+    bool hayEnCurso() const { return m_enCurso.has_value(); }
     // The time of the next message that will go by itself, the ones already due included;
     // nullopt when none will.
     std::optional<QDateTime> proxima() const;

@@ -54,6 +54,7 @@ private slots:
     void recorrido();
     void intervalo();
     void mataEntreAceptarYMarcar();
+    void aManoUnaALaVez();
     void marcaQueNoSeGraba();
     void ficheroDanadoNadaSale();
     void otroCambioDelFichero();
@@ -197,6 +198,7 @@ void TstPlanificador::mataEntreAceptarYMarcar()
     QCOMPARE(textos(despues.atrasadas()), QStringLiteral("dos,tres"));
     // "Sí" to the start question: each goes now, in order.
     for (const pr::Entrada &e : despues.atrasadas()) {
+        QVERIFY(despues.tomar(e));
         aceptados << e.texto;
         despues.marcarEnviada(e);
     }
@@ -206,6 +208,38 @@ void TstPlanificador::mataEntreAceptarYMarcar()
         despues.marcarEnviada(*e);
     }
     QCOMPARE(aceptados, (QStringList{"uno", "dos", "dos", "tres", "luego"}));
+    QVERIFY(!QFile::exists(ruta));
+}
+
+// A message sent by hand is in flight like one that goes by itself: never two at once, and
+// never one that has already gone.
+void TstPlanificador::aManoUnaALaVez()
+{
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath(pr::kFichero);
+    for (const pr::Entrada &e : {en(-5, "vieja"), en(5, "sola"), en(600, "luego")})
+        pr::anadir(ruta, e);
+    QDateTime ahora = kInicio;
+    Planificador p(ruta, [&ahora] { return ahora; });
+    QCOMPARE(p.cargar(), QString());
+    ahora = kInicio.addSecs(5);
+    // The one due goes by itself; meanwhile "Enviar ahora" on another waits.
+    const std::optional<pr::Entrada> sola = p.tomarSiguiente();
+    QVERIFY(p.hayEnCurso());
+    QVERIFY(!p.tomar(en(600, "luego")));
+    p.marcarEnviada(*sola);
+    // Then it goes, before its time; the timer has nothing to wait for meanwhile.
+    QVERIFY(p.tomar(en(600, "luego")));
+    QCOMPARE(p.intervalo(), -1);
+    QVERIFY(!p.tomarSiguiente());
+    p.marcarEnviada(en(600, "luego"));
+    // Sent twice by hand: the second finds it gone.
+    QVERIFY(!p.tomar(en(600, "luego")));
+    // "Sí" to the start question, one after the other.
+    QVERIFY(p.tomar(p.atrasadas().first()));
+    p.marcarEnviada(en(-5, "vieja"));
+    QVERIFY(!p.hayEnCurso());
+    QCOMPARE(p.cuantas(), 0);
     QVERIFY(!QFile::exists(ruta));
 }
 
