@@ -156,7 +156,7 @@ QString entrarEnCarpetaUsuario()
     return {};
 }
 
-std::optional<int> atender(int argc, char *argv[])
+std::optional<int> atender(int argc, char *argv[], Peticion *peticion)
 {
     // The usual start, with nothing on the command line and a screen to show on, has
     // nothing to read or answer here.
@@ -189,6 +189,8 @@ std::optional<int> atender(int argc, char *argv[])
             return 1;
         }
     }
+    if (peticion)
+        *peticion = p;
     return std::nullopt;
 }
 

@@ -44,7 +44,7 @@ QString entrarEnCarpetaUsuario();
 
 // The program's first step, before any window: reads the command line, checks that a
 // screen is there and picks the data folder. Returns the exit status when the program must
-// end here.
-std::optional<int> atender(int argc, char *argv[]);
+// end here. Otherwise what the command line asks of the windows is left in `peticion`.
+std::optional<int> atender(int argc, char *argv[], Peticion *peticion = nullptr);
 
 } // namespace pulsara::ordenes

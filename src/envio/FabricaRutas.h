@@ -8,7 +8,9 @@
 #include "platform/SmtpClient.h"
 #include "platform/Timing.h"
 
+#include <QDateTime>
 #include <QUrl>
+#include <functional>
 #include <memory>
 
 namespace pulsara
@@ -38,6 +40,8 @@ struct OpcionesEnvio {
     // The scale of the program's fixed times: its pauses, the status-bar rotation and the
     // tray animation.
     timing::Scale tiempos;
+    // The clock the scheduled messages go by.
+    std::function<QDateTime()> reloj = &QDateTime::currentDateTime;
 };
 
 // Makes the route a message takes: the one place where a way of delivering is chosen.
