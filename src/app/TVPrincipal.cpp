@@ -235,12 +235,12 @@ void TVPrincipal::crearMenus()
     mensaje->addSeparator();
     MAM = item(mensaje, "MAM", QStringLiteral("Almacenar Mensajes"), imagenes::imagen(4));
     mensaje->addSeparator();
-    MEdicion =
-        item(mensaje, "MEdicion", QStringLiteral("Editar/Borrar Mensajes Almacenados"), QIcon());
-    mensaje->addSeparator();
     MEnviarMasTarde =
         item(mensaje, "MEnviarMasTarde", QStringLiteral("Enviar más tarde..."), QIcon());
     MProgramados = item(mensaje, "MProgramados", QStringLiteral("Mensajes programados"), QIcon());
+    mensaje->addSeparator();
+    MEdicion =
+        item(mensaje, "MEdicion", QStringLiteral("Editar/Borrar Mensajes Almacenados"), QIcon());
     mensaje->addSeparator();
     // On only while a send runs; Esc in the window does the same.
     MDetener = item(mensaje, "MDetener", QStringLiteral("Detener el envío"), QIcon());

@@ -40,6 +40,7 @@ private slots:
     void salir();
     void enviarMasTardePorTeclado();
     void enviarMasTardeSinDestinatario();
+    void ficheroDanado();
     void ventanaPorTeclado();
 
 private:
@@ -341,6 +342,34 @@ void TstProgramados::enviarMasTardeSinDestinatario()
     QCOMPARE(cajas.seen.size(), 1);
     QCOMPARE(cajas.seen[0].text, QStringLiteral("No hay destinatario"));
     QVERIFY(!QFile::exists(rutaProgramados()));
+}
+
+// A damaged file is told once at the start and never written: nothing in it goes, and a new
+// message is refused with the same text.
+void TstProgramados::ficheroDanado()
+{
+    const QByteArray danado = "# Pulsara: mensajes programados\nmanana\tmovistar\t600\tHola\n";
+    test::writeFile(rutaProgramados(), danado);
+    const QString error = programados::leer(rutaProgramados()).error;
+    QVERIFY(!error.isEmpty());
+    test::BoxAnswerer cajas;
+    arrancar(0);
+    QTRY_COMPARE(cajas.seen.size(), 1);
+    QCOMPARE(cajas.seen[0].text, error);
+    QVERIFY(!temporizador()->isActive());
+    w->ponerCompania(QStringLiteral("MoviStar"));
+    w->ComboChange();
+    w->findChild<LineEdit *>(QStringLiteral("Edit1"))->setText(QStringLiteral("600123456"));
+    test::onNextModal(w, [](QWidget *modal) {
+        if (auto *d = qobject_cast<TVEnviarMasTarde *>(modal))
+            d->findChild<QPushButton *>(QStringLiteral("BitBtn1"))->click();
+    });
+    w->EnviarMasTardeClick();
+    QTRY_COMPARE(cajas.seen.size(), 2);
+    QCOMPARE(cajas.seen[1].text, error);
+    QCOMPARE(test::readFile(rutaProgramados()), danado);
+    w->close();
+    QCOMPARE(cajas.seen.size(), 2);
 }
 
 // "Mensaje > Mensajes programados" by the keyboard; "Enviar ahora" sends through the route.
