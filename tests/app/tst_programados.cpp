@@ -11,7 +11,9 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QSystemTrayIcon>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -42,6 +44,7 @@ private slots:
     void enviarMasTardeSinDestinatario();
     void ficheroDanado();
     void ventanaPorTeclado();
+    void enBandejaSinBandeja();
 
 private:
     void arrancar(quint16 puerto);
@@ -249,20 +252,36 @@ void TstProgramados::esperaAlEnvioEnCurso()
     const QDateTime hora = kInicio.addSecs(60);
     programados::grabar(rutaProgramados(), {entrada(hora, "600123456", "Espero")});
     arrancar(servidor.port());
-    // The compose panel's send is on its way when the scheduled one falls due.
+    // The compose panel's send is in hand, held by the Airtel warning, when the scheduled
+    // one falls due and the window looks at the clock.
     m_ahora = hora;
-    w->ponerCompania(QStringLiteral("MoviStar"));
+    w->aviso_visto = false;
+    w->ponerCompania(QStringLiteral("Airtel"));
     w->ComboChange();
-    w->findChild<LineEdit *>(QStringLiteral("Edit1"))->setText(QStringLiteral("600555555"));
+    w->findChild<LineEdit *>(QStringLiteral("Edit1"))->setText(QStringLiteral("607654321"));
     w->findChild<MemoEdit *>(QStringLiteral("Memo1"))->setPlainText(QStringLiteral("Primero"));
-    QTimer::singleShot(0, w, [this] { temporizador()->start(0); });
+    qsizetype durante = -1;
+    bool quedaba = false;
+    test::onNextModal(w, [&](QWidget *modal) {
+        temporizador()->start(0);
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+        durante = servidor.messages().size();
+        quedaba = QFile::exists(rutaProgramados());
+        if (auto *caja = qobject_cast<QMessageBox *>(modal))
+            caja->button(QMessageBox::No)->click();
+        else
+            modal->close();
+    });
     w->Boton2Click();
+    QCOMPARE(durante, 0);
+    QVERIFY(quedaba);
     QTRY_COMPARE(servidor.messages().size(), 2);
     QCOMPARE(servidor.messages()[0].rcptTos,
-             QStringList{QStringLiteral("600555555@correo.movistar.net")});
+             QStringList{QStringLiteral("a607654321@airtelmail.es")});
     QCOMPARE(servidor.messages()[1].rcptTos,
              QStringList{QStringLiteral("600123456@correo.movistar.net")});
-    QVERIFY(!QFile::exists(rutaProgramados()));
+    QTRY_VERIFY(!QFile::exists(rutaProgramados()));
 }
 
 // Quitting with messages scheduled asks once; without any, nothing is asked and no file is
@@ -397,6 +416,19 @@ void TstProgramados::ventanaPorTeclado()
     QTRY_VERIFY(!QApplication::activeModalWidget());
     QVERIFY(!QFile::exists(rutaProgramados()));
     QCOMPARE(registro().count("envio el siguiente mensaje a"), 1);
+}
+
+// Asked to start in the tray where there is none (the offscreen platform has none), the window
+// shows: nothing else could bring it back.
+void TstProgramados::enBandejaSinBandeja()
+{
+    QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
+    OpcionesEnvio opciones;
+    opciones.reloj = [this] { return m_ahora; };
+    m_p = std::make_unique<Programa>(m_dir->path(), opciones);
+    w = &m_p->principal;
+    m_p->mostrar(true);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
 }
 
 QTEST_MAIN(TstProgramados)
