@@ -121,8 +121,8 @@ void TVPrincipal::enviarProgramado(const Entrada &entrada)
     QString errorMarca;
     const auto marcar = qScopeGuard([&] {
         if (!marcada && m_planificador.marcarFallida(entrada)) {
-            QString texto = QStringLiteral("El mensaje programado para %1 a %2 no se ha enviado")
-                                .arg(fechaYHora(entrada.hora), entrada.destinatario);
+            QString texto = QStringLiteral("El mensaje programado a %1 para %2 no se ha enviado")
+                                .arg(entrada.destinatario, fechaYHora(entrada.hora));
             if (const QString motivo = comprobarProgramado(entrada); !motivo.isEmpty())
                 texto += QStringLiteral(" (%1)").arg(motivo);
             boxes::notice(this, texto + QStringLiteral(". Sigue en \"Mensajes programados\", "
