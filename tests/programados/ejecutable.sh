@@ -55,11 +55,13 @@ sh "$support/en_xvfb.sh" "-screen 0 1024x768x24 -nolisten tcp" sh -c '
     trayer --edge top --align right --widthtype pixel --width 120 --height 24 \
         >"$tmp/trayer.log" 2>&1 &
     tray_pid=$!
-    # The tray is there once its window is.
-    for i in $(seq 1 100); do
-        xdotool search --class "^trayer\$" >/dev/null 2>&1 && break
-        sleep 0.1
-    done
+    # The tray is there once it owns the tray selection.
+    if ! /usr/bin/python3 "$2/esperar_bandeja.py" 20; then
+        echo "trayer did not make a tray:" >&2
+        cat "$tmp/trayer.log" >&2
+        kill "$tray_pid" 2>/dev/null || true
+        exit 1
+    fi
     "$0" --en-bandeja 2>"$tmp/err" &
     pid=$!
     acabar() {
@@ -97,7 +99,7 @@ sh "$support/en_xvfb.sh" "-screen 0 1024x768x24 -nolisten tcp" sh -c '
         cat "$tmp/err" >&2
         exit 1
     fi
-' "$exe" "$tmp"
+' "$exe" "$tmp" "$support"
 
 /usr/bin/python3 - "$tmp/smtp.jsonl" "$tmp/datos" <<'EOF'
 import base64, json, os, sys
