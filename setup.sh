@@ -22,16 +22,18 @@ build_run=${PULSARA_RUN_DIR:-$src/build-run}
 # AT-SPI, a screen reader with a speech server (Orca, speech-dispatcher), a screenshot tool,
 # and the validators of the desktop entry and the AppStream description; openssl makes the
 # certificates of the secure-mail tests; man-db reads the manual page back; the X libraries
-# drive the windows of the start-up benchmark; kannel and kannel-extras are a real SMS gateway
-# server and its SMS-centre stand-in, for the tests only; xclip puts text that no key carries
-# into the program through the clipboard; clang-format checks the layout.
+# drive the windows of the start-up benchmark; GLib's Python bindings read an autostart
+# entry as a desktop does; kannel and kannel-extras are a real SMS gateway server and its
+# SMS-centre stand-in, for the tests only; xclip puts text that no key carries into the
+# program through the clipboard; trayer is a system tray on the virtual screen, for the
+# program started hidden in it; clang-format checks the layout.
 packages="cmake make g++ qt6-base-dev libgl-dev libjpeg-dev fonts-liberation2
           qt6-translations-l10n qtkeychain-qt6-dev"
 if [ "$what" = test ]; then
     packages="$packages python3 python3-aiosmtpd openssl xvfb xauth xdotool openbox x11-utils
-              dbus dbus-x11 at-spi2-core python3-pyatspi python3-dbusmock orca speech-dispatcher
+              dbus dbus-x11 at-spi2-core python3-pyatspi python3-dbusmock python3-gi orca speech-dispatcher
               imagemagick desktop-file-utils appstream libx11-dev libxtst-dev man-db
-              kannel kannel-extras xclip clang-format"
+              kannel kannel-extras xclip trayer clang-format"
 fi
 # The package is built by dpkg-buildpackage (dpkg-dev) through debhelper; lintian checks it.
 if [ "$what" = package ]; then

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QScreen>
+#include <QSystemTrayIcon>
 #include <QTimer>
 
 // The pictures are compiled into the window library; a static library's resources are
@@ -52,7 +53,7 @@ Programa::~Programa()
     principal.setListaOculta({});
 }
 
-void Programa::mostrar()
+void Programa::mostrar(bool enBandeja)
 {
     principal.adjustSize();
     if (const QScreen *pantalla = principal.screen()) {
@@ -60,9 +61,14 @@ void Programa::mostrar()
         marco.moveCenter(pantalla->availableGeometry().center());
         principal.move(marco.topLeft());
     }
-    principal.show();
-    // The tray icon comes right after: looking for a tray may first start a session bus.
-    QTimer::singleShot(0, &principal, [this] { principal.mostrarIcono(); });
+    // Looking for a tray may first start a session bus: only a start in the tray waits for it.
+    if (!enBandeja || !QSystemTrayIcon::isSystemTrayAvailable())
+        principal.show();
+    // The tray icon comes right after, then the scheduled messages.
+    QTimer::singleShot(0, &principal, [this] {
+        principal.mostrarIcono();
+        principal.iniciarProgramados();
+    });
 }
 
 } // namespace pulsara

@@ -25,8 +25,9 @@ public:
                       OpcionesEnvio envio = OpcionesEnvio());
     ~Programa();
     // Shows the main window centred on the screen; its tray icon follows as soon as the
-    // window is on its way.
-    void mostrar();
+    // window is on its way, and then the scheduled messages start to be watched. Asked to
+    // start in the tray, the window stays hidden where there is a tray to bring it back.
+    void mostrar(bool enBandeja = false);
 
     // The mail login's password, for this run: the main window asks it, and so does the
     // dialog "Conexión segura".

@@ -51,7 +51,8 @@ constexpr int kAltoCliente = 217;
 TVPrincipal::TVPrincipal(Contrasenas &contrasenas, const QString &carpeta, OpcionesEnvio envio)
     : m_carpeta(carpeta), m_listin(std::make_unique<Listin>()), m_color(colores::kFondoInicial),
       m_opcionesEnvio(std::move(envio)), m_lote(*this, *this, m_estado, m_opcionesEnvio.tiempos),
-      m_clienteModem(m_opcionesEnvio.tiemposModem), m_contrasenas(contrasenas)
+      m_clienteModem(m_opcionesEnvio.tiemposModem), m_contrasenas(contrasenas),
+      m_planificador(QDir(carpeta).filePath(programados::kFichero), m_opcionesEnvio.reloj)
 {
     // The phone book file is read while the controls are made; the start-up handler takes
     // the list, and the error if there was one, where it reads the phone book.
@@ -234,6 +235,10 @@ void TVPrincipal::crearMenus()
     mensaje->addSeparator();
     MAM = item(mensaje, "MAM", QStringLiteral("Almacenar Mensajes"), imagenes::imagen(4));
     mensaje->addSeparator();
+    MEnviarMasTarde =
+        item(mensaje, "MEnviarMasTarde", QStringLiteral("Enviar más tarde..."), QIcon());
+    MProgramados = item(mensaje, "MProgramados", QStringLiteral("Mensajes programados"), QIcon());
+    mensaje->addSeparator();
     MEdicion =
         item(mensaje, "MEdicion", QStringLiteral("Editar/Borrar Mensajes Almacenados"), QIcon());
     mensaje->addSeparator();
@@ -290,6 +295,8 @@ void TVPrincipal::enlazar()
     connect(EMA, &QAction::triggered, this, h(&TVPrincipal::Boton3Click));
     connect(MEdicion, &QAction::triggered, this, h(&TVPrincipal::MEdicionClick));
     connect(MDetener, &QAction::triggered, this, h(&TVPrincipal::detenerEnvio));
+    connect(MEnviarMasTarde, &QAction::triggered, this, h(&TVPrincipal::EnviarMasTardeClick));
+    connect(MProgramados, &QAction::triggered, this, h(&TVPrincipal::ProgramadosClick));
     connect(EDetener, &QAction::triggered, this, h(&TVPrincipal::detenerEnvio));
     connect(ColorFondo1, &QAction::triggered, this, h(&TVPrincipal::ColorFondo1Click));
     connect(Configuracion1, &QAction::triggered, this, h(&TVPrincipal::Boton1Click));
@@ -300,6 +307,10 @@ void TVPrincipal::enlazar()
     connect(Boton5, &QToolButton::clicked, this, h(&TVPrincipal::Boton5Click));
     connect(Acercade1, &QAction::triggered, this, h(&TVPrincipal::Boton5Click));
     connect(icono, &TrayIcon::doubleClicked, this, h(&TVPrincipal::iconoDblClick));
+    m_temporizadorProgramados = new QTimer(this);
+    m_temporizadorProgramados->setObjectName(QStringLiteral("TemporizadorProgramados"));
+    m_temporizadorProgramados->setSingleShot(true);
+    connect(m_temporizadorProgramados, &QTimer::timeout, this, h(&TVPrincipal::revisarProgramados));
 
     connect(Combo, &QComboBox::editTextChanged, this, h(&TVPrincipal::ComboChange));
     connect(Combo, qOverload<int>(&QComboBox::activated), this, h(&TVPrincipal::ComboClick));
@@ -395,6 +406,16 @@ void TVPrincipal::FormCloseQuery(bool &canClose)
                         archivo_sms::kFichero)) {
         canClose = false;
         return;
+    }
+    // Scheduled messages go only while the program runs.
+    if (const int cuantas = m_planificador.cuantas(); cuantas > 0) {
+        const auto respuesta = boxes::show(
+            this, kSalirConProgramados.arg(cuantas), QStringLiteral("Información del programa"),
+            QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        if (respuesta != QMessageBox::Yes) {
+            canClose = false;
+            return;
+        }
     }
     // Messages are going out over a connection (the mail server's, or the modem's while its
     // route is open): the user is asked first. The web form has none.

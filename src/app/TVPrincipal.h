@@ -9,6 +9,7 @@
 #include "modem/ClienteModem.h"
 #include "phonebook/PrincipalListin.h"
 #include "platform/SmtpClient.h"
+#include "programados/Planificador.h"
 #include "store/PrincipalAlmacen.h"
 
 #include <QMainWindow>
@@ -38,6 +39,7 @@ class HintTracker;
 class LineEdit;
 class MemoEdit;
 class TrayIcon;
+class TVProgramados;
 class Listin;
 class TVLista;
 class TVModulos;
@@ -171,6 +173,19 @@ public:
     // Sending one message; the steps are the window-free EnvioMensaje's, over the route
     // the factory makes for the operator.
     void Boton2Click();
+    // Scheduled messages: "Enviar más tarde...", the window "Mensajes programados", and
+    // watching "programados.txt" from the start (the start question included) to the quit.
+    void EnviarMasTardeClick();
+    void ProgramadosClick();
+    void iniciarProgramados();
+    static inline const QString kAtrasadas =
+        QStringLiteral("Hay %1 mensajes programados cuya hora ya ha pasado. ¿Enviarlos ahora?");
+    static inline const QString kSalirConProgramados =
+        QStringLiteral("Hay %1 mensajes programados. Si sales, no se enviarán hasta que vuelvas "
+                       "a abrir Pulsara. ¿Salir?");
+    static inline const QString kSinEnviar = QStringLiteral("%1 mensajes programados sin enviar");
+    // While a send runs a scheduled message waits: it is looked at again after this time.
+    static constexpr int kReintentoProgramadosMs = 1000;
     // The Airtel warning, before a send or a store; No asks not to see it again.
     void avisoAirtel();
     // Stops the send or batch that runs, at once ("Detener el envío", Esc): the connection
@@ -227,6 +242,8 @@ private:
     QAction *MEMA;
     QAction *MAM;
     QAction *MEdicion;
+    QAction *MEnviarMasTarde;
+    QAction *MProgramados;
     QAction *MDetener;
     QAction *MListin;
     QAction *ColorFondo1;
@@ -303,6 +320,24 @@ private:
     // The SMS of the operator in the compose panel leave by a modem, a phone or an SMS
     // gateway server.
     bool porSms() const;
+    bool porSms(operadores::Clase clase) const;
+
+    // Scheduled messages.
+    // Reads the file and asks the start question.
+    void atenderAtrasadas();
+    // Sends the messages that are due, one at a time, unless a send runs.
+    void revisarProgramados();
+    // Sends one message the scheduler put in flight, and marks how it went.
+    void enviarProgramado(const programados::Entrada &entrada);
+    // Why a message of the file cannot go (the send's checks); empty when it can.
+    QString comprobarProgramado(const programados::Entrada &entrada) const;
+    // Looks at the clock again when the scheduler says, and shows in the tray icon's
+    // tooltip how many failed.
+    void armarProgramados();
+    void recargarProgramados();
+    Planificador m_planificador;
+    QTimer *m_temporizadorProgramados = nullptr;
+    QPointer<TVProgramados> m_ventanaProgramados;
 };
 
 } // namespace pulsara

@@ -53,10 +53,14 @@ void TVPrincipal::ModemClick()
     contador();
 }
 
+bool TVPrincipal::porSms(operadores::Clase clase) const
+{
+    return m_modem.via != archivo_modem::Via::Pasarela && operadores::esTelefono(clase);
+}
+
 bool TVPrincipal::porSms() const
 {
-    return m_modem.via != archivo_modem::Via::Pasarela &&
-           operadores::esTelefono(operadores::clasificar(Combo->currentText()));
+    return porSms(operadores::clasificar(Combo->currentText()));
 }
 
 } // namespace pulsara

@@ -9,5 +9,6 @@ list(APPEND PULSARA_GUI_SOURCES
   src/app/TVPrincipalEnvio.cpp
   src/app/TVPrincipalListin.cpp
   src/app/TVPrincipalModem.cpp
+  src/app/TVPrincipalProgramados.cpp
   src/app/TVPrincipalSeguridad.cpp
 )

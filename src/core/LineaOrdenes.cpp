@@ -65,9 +65,14 @@ Peticion leer(const QStringList &argumentos)
         QStringLiteral("Guarda los ficheros en la carpeta de datos del usuario (%1), que "
                        "se crea si falta.")
             .arg(QDir::toNativeSeparators(carpetaUsuario())));
+    const QCommandLineOption bandeja(
+        QString::fromLatin1(kOpcionEnBandeja),
+        QStringLiteral("Empieza con la ventana oculta y solo el icono en el área de "
+                       "notificación, para enviar los mensajes programados a su hora."));
     lector.addOption(ayuda);
     lector.addOption(version);
     lector.addOption(carpeta);
+    lector.addOption(bandeja);
     for (const OpcionQt &o : kOpcionesQt) {
         QCommandLineOption opcion(QString::fromLatin1(o.nombre));
         if (o.conValor)
@@ -103,6 +108,7 @@ Peticion leer(const QStringList &argumentos)
         return p;
     }
     p.carpetaUsuario = lector.isSet(carpeta);
+    p.enBandeja = lector.isSet(bandeja);
     p.plataforma = lector.value(QStringLiteral("platform"));
     return p;
 }
@@ -150,7 +156,7 @@ QString entrarEnCarpetaUsuario()
     return {};
 }
 
-std::optional<int> atender(int argc, char *argv[])
+std::optional<int> atender(int argc, char *argv[], Peticion *peticion)
 {
     // The usual start, with nothing on the command line and a screen to show on, has
     // nothing to read or answer here.
@@ -183,6 +189,8 @@ std::optional<int> atender(int argc, char *argv[])
             return 1;
         }
     }
+    if (peticion)
+        *peticion = p;
     return std::nullopt;
 }
 

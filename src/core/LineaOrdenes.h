@@ -5,12 +5,14 @@
 #include <QStringList>
 #include <optional>
 
-// The command line: --help, --version, and the option that keeps the program's files in
-// the user's data folder instead of the current folder.
+// The command line: --help, --version, the option that keeps the program's files in the
+// user's data folder instead of the current folder, and the one that starts the program
+// hidden in the tray (as the desktop's autostart does).
 namespace pulsara::ordenes
 {
 
 inline constexpr char kOpcionCarpetaUsuario[] = "carpeta-usuario";
+inline constexpr char kOpcionEnBandeja[] = "en-bandeja";
 
 // What the command line asks for.
 struct Peticion {
@@ -21,6 +23,8 @@ struct Peticion {
     QString error;  // for standard error, one line
     // Keep the files in the user's data folder.
     bool carpetaUsuario = false;
+    // Start with the window hidden and only the tray icon shown.
+    bool enBandeja = false;
     // A window platform named on the command line ("-platform NAME"), if any.
     QString plataforma;
 };
@@ -40,7 +44,7 @@ QString entrarEnCarpetaUsuario();
 
 // The program's first step, before any window: reads the command line, checks that a
 // screen is there and picks the data folder. Returns the exit status when the program must
-// end here.
-std::optional<int> atender(int argc, char *argv[]);
+// end here. Otherwise what the command line asks of the windows is left in `peticion`.
+std::optional<int> atender(int argc, char *argv[], Peticion *peticion = nullptr);
 
 } // namespace pulsara::ordenes

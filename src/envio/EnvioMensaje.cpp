@@ -25,23 +25,29 @@ void EnvioMensaje::grabar_log(const TMensaje &mensaje)
     registro::grabar(m_registro, mensaje, QDateTime::currentDateTime());
 }
 
-void EnvioMensaje::enviar(Ruta &ruta, const TMensaje &mensaje)
+bool EnvioMensaje::enviar(Ruta &ruta, const TMensaje &mensaje,
+                          const std::function<void()> &alAceptar)
 {
     ruta.abrir();
     if (!ruta.abierta())
-        return;
+        return false;
     if (!ruta.llevaRegistro()) {
-        entregar(ruta, mensaje);
+        const bool aceptado = entregar(ruta, mensaje);
+        if (aceptado && alAceptar)
+            alAceptar();
         ruta.cerrar();
-        return;
+        return aceptado;
     }
     m_avisos.animar(true);
     bool enviado = false;
     try {
         enviado = entregar(ruta, mensaje);
         // Only a message the route took is recorded as sent.
-        if (enviado)
+        if (enviado) {
+            if (alAceptar)
+                alAceptar();
             grabar_log(mensaje);
+        }
     } catch (...) {
         // The log failed: still close the route and stop the animation before the error
         // is shown.
@@ -60,6 +66,7 @@ void EnvioMensaje::enviar(Ruta &ruta, const TMensaje &mensaje)
     }
     m_avisos.panel(0, enviado ? ruta.textoEnviado() : QStringLiteral("Mensaje no enviado"));
     m_avisos.animar(false);
+    return enviado;
 }
 
 } // namespace pulsara

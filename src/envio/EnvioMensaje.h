@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace pulsara
 {
 
@@ -24,9 +26,10 @@ public:
     // The notices, and the send log "mensajes.log" a message taken is recorded in.
     EnvioMensaje(AvisosEnvio &avisos, QString registro);
 
-    // Sends the message by the route. A failure to record it (an I/O error) reaches the
-    // caller once the route is closed and the tray icon still.
-    void enviar(Ruta &ruta, const TMensaje &mensaje);
+    // Sends the message by the route; true when the route took it. alAceptar runs as soon as
+    // the route took it, before the log line. A failure to record it (an I/O error) reaches
+    // the caller once the route is closed and the tray icon still.
+    bool enviar(Ruta &ruta, const TMensaje &mensaje, const std::function<void()> &alAceptar = {});
     // Hands a message over the open route and tells what the route has to say of it; true
     // when it was taken.
     bool entregar(Ruta &ruta, const TMensaje &mensaje);

@@ -10,7 +10,9 @@
 #include "servidorsms/ArchivoServidorSms.h"
 #include "telefono/ClienteTelefono.h"
 
+#include <QDateTime>
 #include <QUrl>
+#include <functional>
 #include <memory>
 
 namespace pulsara
@@ -40,6 +42,8 @@ struct OpcionesEnvio {
     // The scale of the program's fixed times: its pauses, the status-bar rotation and the
     // tray animation.
     timing::Scale tiempos;
+    // The clock the scheduled messages go by.
+    std::function<QDateTime()> reloj = &QDateTime::currentDateTime;
 };
 
 // Makes the route a message takes: the one place where a way of delivering is chosen.

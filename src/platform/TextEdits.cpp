@@ -132,7 +132,11 @@ int MemoEdit::measuredLength(const QString &text)
 
 QStringList MemoEdit::lines() const
 {
-    const QString text = toPlainText();
+    return lines(toPlainText());
+}
+
+QStringList MemoEdit::lines(const QString &text)
+{
     if (text.isEmpty())
         return {};
     QStringList result = text.split(QLatin1Char('\n'));

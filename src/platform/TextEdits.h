@@ -57,6 +57,8 @@ public:
     static int measuredLength(const QString &text);
     // The lines of the box; a box whose text is empty has none.
     QStringList lines() const;
+    // The lines of a text as the box would hold them.
+    static QStringList lines(const QString &text);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

@@ -23,6 +23,7 @@ QSystemTrayIcon *TrayIcon::systemTrayIcon()
     if (!m_icon) {
         m_icon = std::make_unique<QSystemTrayIcon>(picture());
         m_icon->setContextMenu(m_menu);
+        m_icon->setToolTip(m_toolTip);
         connect(m_icon.get(), &QSystemTrayIcon::activated, this,
                 [this](QSystemTrayIcon::ActivationReason reason) {
                     if (reason == QSystemTrayIcon::DoubleClick)
@@ -62,6 +63,13 @@ void TrayIcon::setAnimated(bool on)
     if (m_icon)
         m_icon->setIcon(picture());
     emit animatedChanged(on);
+}
+
+void TrayIcon::setToolTip(const QString &text)
+{
+    m_toolTip = text;
+    if (m_icon)
+        m_icon->setToolTip(text);
 }
 
 void TrayIcon::step()

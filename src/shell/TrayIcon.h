@@ -31,6 +31,9 @@ public:
     void show();
 
     void setAnimated(bool on);
+    // The text shown when the pointer rests on the icon; none when empty.
+    void setToolTip(const QString &text);
+    const QString &toolTip() const { return m_toolTip; }
     // The frame now shown: -1 for the static picture, else 0 to 5.
     int frame() const { return m_frame; }
     QSystemTrayIcon *systemTrayIcon();
@@ -49,6 +52,7 @@ private:
     QPointer<QMenu> m_menu;
     QIcon m_static;
     QList<QIcon> m_frames;
+    QString m_toolTip;
     QTimer m_timer;
     timing::Scale m_tiempos;
     bool m_animated = false;

@@ -1,6 +1,8 @@
 # Tests of src/app: the main window and the program as a whole
 pulsara_test(tst_principal app/tst_principal.cpp)
 pulsara_test(tst_envio app/tst_envio.cpp)
+# The scheduled messages in the main window, on a clock of the test's.
+pulsara_test(tst_programados app/tst_programados.cpp)
 
 # The real executable on a virtual screen, started in an empty folder.
 add_test(NAME smoke_executable

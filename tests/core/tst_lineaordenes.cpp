@@ -15,6 +15,8 @@ class TstLineaOrdenes : public QObject
 private slots:
     void ordenes_data();
     void ordenes();
+    void peticion_data();
+    void peticion();
     void carpetaUsuario();
     void carpetaUsuarioImposible();
     void hayPantalla_data();
@@ -39,8 +41,9 @@ void TstLineaOrdenes::ordenes_data()
     QTest::addColumn<int>("estado");
     QTest::addColumn<QStringList>("enLaSalida");
     QTest::addColumn<QString>("enElError"); // one line holding this, or nothing at all
-    const QStringList ayuda = {"--help",    "--version",    "--carpeta-usuario", "/datos/pulsara",
-                               "modem.ini", "enviando.txt", "módem"};
+    const QStringList ayuda = {"--help",         "--version", "--carpeta-usuario",
+                               "/datos/pulsara", "modem.ini", "enviando.txt",
+                               "módem",          "--en-bandeja", "notificación"};
     QTest::newRow("--help") << QStringList{"--help"} << "" << 0 << ayuda << "";
     QTest::newRow("-h") << QStringList{"-h"} << "" << 0 << ayuda << "";
     QTest::newRow("--version") << QStringList{"--version"} << "" << 0
@@ -56,6 +59,9 @@ void TstLineaOrdenes::ordenes_data()
     QTest::newRow("no display") << QStringList{} << "" << 1 << QStringList{} << "pantalla";
     QTest::newRow("no display, with the folder")
         << QStringList{"--carpeta-usuario"} << "" << 1 << QStringList{} << "pantalla";
+    QTest::newRow("no display, hidden in the tray")
+        << QStringList{"--en-bandeja", "--carpeta-usuario"} << "" << 1 << QStringList{}
+        << "pantalla";
     QTest::newRow("X11 asked for, no display")
         << QStringList{} << "xcb" << 1 << QStringList{} << "pantalla";
 }
@@ -95,6 +101,33 @@ void TstLineaOrdenes::ordenes()
     }
     // Nothing was made in the current folder or in the data folder.
     QCOMPARE(QDir(casa.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
+void TstLineaOrdenes::peticion_data()
+{
+    QTest::addColumn<QStringList>("argumentos");
+    QTest::addColumn<bool>("carpetaUsuario");
+    QTest::addColumn<bool>("enBandeja");
+    QTest::newRow("nothing") << QStringList{} << false << false;
+    QTest::newRow("the folder") << QStringList{"--carpeta-usuario"} << true << false;
+    QTest::newRow("hidden in the tray") << QStringList{"--en-bandeja"} << false << true;
+    QTest::newRow("as the desktop starts it at login")
+        << QStringList{"--carpeta-usuario", "--en-bandeja"} << true << true;
+    QTest::newRow("among Qt's options")
+        << QStringList{"-platform", "offscreen", "--en-bandeja"} << false << true;
+}
+
+// What each option asks of the program.
+void TstLineaOrdenes::peticion()
+{
+    QFETCH(QStringList, argumentos);
+    QFETCH(bool, carpetaUsuario);
+    QFETCH(bool, enBandeja);
+    const ordenes::Peticion p = ordenes::leer(QStringList{QStringLiteral("pulsara")} + argumentos);
+    QVERIFY(!p.terminar);
+    QCOMPARE(p.error, QString());
+    QCOMPARE(p.carpetaUsuario, carpetaUsuario);
+    QCOMPARE(p.enBandeja, enBandeja);
 }
 
 // With the option, the program makes the user's data folder and keeps its files there.

@@ -326,8 +326,14 @@ void TstEnvioMensaje::correo()
     mensaje.setDestinatario(QStringLiteral("a@example.org"));
     mensaje.setMensaje(QStringLiteral("Hola"));
 
-    EnvioMensaje(m_avisos, registro()).enviar(*ruta, mensaje);
+    // Whoever sends hears of the acceptance before the log line is written.
+    int registradasAlAceptar = -1;
+    const bool aceptado = EnvioMensaje(m_avisos, registro()).enviar(*ruta, mensaje, [&] {
+        registradasAlAceptar = entradasRegistradas();
+    });
 
+    QCOMPARE(aceptado, registradas == 1);
+    QCOMPARE(registradasAlAceptar, aceptado ? 0 : -1);
     QCOMPARE(m_guion.llamadas, llamadas);
     QCOMPARE(m_avisos.vistos, vistos);
     QCOMPARE(entradasRegistradas(), registradas);

@@ -141,7 +141,7 @@ def main():
 
     # The menus, opened with their first item highlighted:
     #   Mensaje: Enviar Mensaje, Enviar Mensajes Almacenados, Almacenar Mensajes,
-    #            Editar/Borrar Mensajes Almacenados
+    #            Enviar más tarde..., Mensajes programados, Editar/Borrar Mensajes Almacenados
     #   Utilidades: Listín Telefonico, Color Fondo, Configuración..., Conexión segura..., Vía de envío...
     #   Ayuda: Leame, Acerca de...
     por_teclas(["alt+u", "Down", "Down", "Return"], "Configuración", fallos)
