@@ -9,6 +9,8 @@
 #include "ModemSimulado.h"
 #include "modem/ClienteModem.h"
 #include "modem/TVModem.h"
+#include "security/Contrasenas.h"
+#include "telefono/ClienteTelefono.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -51,12 +53,19 @@ int unaVista(qint64 largo)
     if (!bus.ok() || !mm.listo())
         return 1;
     ClienteModem cliente;
+    ClienteTelefono telefonos;
+    Contrasenas contrasenas;
     QTemporaryDir carpeta;
+    // The modem chosen, so the dialog opens on its list.
+    QFile ini(carpeta.filePath(QStringLiteral("modem.ini")));
+    if (!ini.open(QIODevice::WriteOnly) || ini.write("[modem]\nusar=true\n") < 0)
+        return 1;
+    ini.close();
     // The client and the window system reached once before, so only the list counts.
     cliente.modems();
     const qint64 antes = memoria("VmRSS:");
     const qint64 picoAntes = memoria("VmHWM:");
-    TVModem dialogo(carpeta.path(), 0xC0DCC0, cliente);
+    TVModem dialogo(carpeta.path(), 0xC0DCC0, cliente, telefonos, contrasenas);
     QEventLoop bucle;
     QObject::connect(&dialogo, &TVModem::listaLeida, &bucle, &QEventLoop::quit);
     QTimer::singleShot(120000, &bucle, &QEventLoop::quit);
