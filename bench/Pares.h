@@ -105,8 +105,8 @@ struct Cifras {
 inline void cabecera(int runs)
 {
     std::printf("paired runs: %d; ratio = figure / reference, taken run by run\n", runs);
-    std::printf("%-44s %10s %10s %-14s %5s %5s %5s\n", "what", "median", "ref median",
-                "reference", "min", "med", "max");
+    std::printf("%-44s %10s %10s %-14s %5s %5s %5s\n", "what", "median", "ref median", "reference",
+                "min", "med", "max");
 }
 
 } // namespace pares

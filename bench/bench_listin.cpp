@@ -54,8 +54,8 @@ int unaOperacion(const QString &que, const QString &fichero)
             l.entrada(n);
     } else if (que == QLatin1String("save")) {
         l.cargar(fichero);
-        l.cambiar(l.cuenta(), TEntrada::crear(QStringLiteral("Cambiada"), QStringLiteral("7"),
-                                              QString()));
+        l.cambiar(l.cuenta(),
+                  TEntrada::crear(QStringLiteral("Cambiada"), QStringLiteral("7"), QString()));
         t.start();
         l.salvar(fichero);
     } else {
@@ -93,9 +93,8 @@ int main(int argc, char **argv)
 
         // A change before each save, so that each one writes.
         int cambio = 0;
-        const double guardar =
-            medir([&] { origen.cambiar(1, entradaDePrueba(n + ++cambio)); },
-                  [&] { origen.salvar(ruta); });
+        const double guardar = medir([&] { origen.cambiar(1, entradaDePrueba(n + ++cambio)); },
+                                     [&] { origen.salvar(ruta); });
         Listin cargada;
         const double cargar = medir([&] { cargada = Listin(); }, [&] { cargada.cargar(ruta); });
         if (cargada.cuenta() != n)

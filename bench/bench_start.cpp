@@ -445,9 +445,9 @@ int main(int argc, char **argv)
     if (!mkdtemp(plantilla))
         morir("mkdtemp");
     const std::string base = plantilla;
-    const std::string vacia = base + "/vacia", llena = base + "/llena",
-                      antigua = base + "/antigua", ref = base + "/bare", pocos = base + "/pocos",
-                      muchos = base + "/muchos", muchosAntiguos = base + "/muchos-antiguos";
+    const std::string vacia = base + "/vacia", llena = base + "/llena", antigua = base + "/antigua",
+                      ref = base + "/bare", pocos = base + "/pocos", muchos = base + "/muchos",
+                      muchosAntiguos = base + "/muchos-antiguos";
     for (const std::string &c : {vacia, llena, antigua, ref, pocos, muchos, muchosAntiguos})
         std::system(("mkdir -p '" + c + "'").c_str());
     escribirListin(llena + "/nombres.txt", entradas, false);
@@ -482,10 +482,15 @@ int main(int argc, char **argv)
     };
     // The two writes with fsync each start from a disk with nothing else left to write.
     const std::vector<std::function<void()>> ficheros = {
-        [&] { leer("load", {"load", fichero}); },
-        [&] { leer("read", {"read", fichero}); },
         [&] {
-            cifras.poner("dd read", pares::proceso("dd", {"if=" + fichero, "of=/dev/null", "bs=1M"}));
+            leer("load", {"load", fichero});
+        },
+        [&] {
+            leer("read", {"read", fichero});
+        },
+        [&] {
+            cifras.poner("dd read",
+                         pares::proceso("dd", {"if=" + fichero, "of=/dev/null", "bs=1M"}));
         },
         [&] {
             for (const std::string &origen : {fichero, antigua + "/nombres.txt"}) {
@@ -499,8 +504,8 @@ int main(int argc, char **argv)
         [&] {
             unlink(copia.c_str());
             sync();
-            cifras.poner("dd write", pares::proceso("dd", {"if=" + fichero, "of=" + copia,
-                                                           "bs=1M", "conv=fsync"}));
+            cifras.poner("dd write", pares::proceso("dd", {"if=" + fichero, "of=" + copia, "bs=1M",
+                                                           "conv=fsync"}));
         },
     };
 
@@ -542,13 +547,13 @@ int main(int argc, char **argv)
     c.fila("  the same, many with leftovers", "almN old close", "alm3 close", "3 messages", "ms");
     c.fila("  close unchanged, many, against a bare exit", "almN close", "bare exit", "bare exit",
            "ms");
-    std::printf("%-44s open %+.1f Mi (3: %+.1f), after close %+.1f Mi (3: %+.1f), new peak "
-                "%+.1f Mi (3: %+.1f)\n",
-                "stored messages, many: memory (medians)", pares::mediana(c.valores["almN rss open"]),
-                pares::mediana(c.valores["alm3 rss open"]),
-                pares::mediana(c.valores["almN rss kept"]),
-                pares::mediana(c.valores["alm3 rss kept"]), pares::mediana(c.valores["almN peak"]),
-                pares::mediana(c.valores["alm3 peak"]));
+    std::printf(
+        "%-44s open %+.1f Mi (3: %+.1f), after close %+.1f Mi (3: %+.1f), new peak "
+        "%+.1f Mi (3: %+.1f)\n",
+        "stored messages, many: memory (medians)", pares::mediana(c.valores["almN rss open"]),
+        pares::mediana(c.valores["alm3 rss open"]), pares::mediana(c.valores["almN rss kept"]),
+        pares::mediana(c.valores["alm3 rss kept"]), pares::mediana(c.valores["almN peak"]),
+        pares::mediana(c.valores["alm3 peak"]));
     std::printf("%-44s %s\n", "files nobody changed, after every run",
                 escritos.empty() ? "bytes and time kept" : "WRITTEN:");
     for (const std::string &e : escritos)

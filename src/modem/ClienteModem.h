@@ -7,7 +7,6 @@
 #include <QObject>
 #include <QString>
 
-
 // A client of ModemManager, the system service that drives mobile modems, over its D-Bus API
 // (org.freedesktop.ModemManager1) on the system bus: the bus that DBUS_SYSTEM_BUS_ADDRESS
 // names, or the machine's own. It lists the modems and sends one SMS through one of them.

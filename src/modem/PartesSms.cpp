@@ -9,7 +9,9 @@ namespace
 // The GSM 03.38 default alphabet, in its own order.
 const QString kBasico = QStringLiteral(
     "@£$¥èéùìòÇ\nØø\rÅåΔ_ΦΓΛΩΠΨΣΘΞ\x1b"
-    "ÆæßÉ !\"#¤%&'()*+,-./0123456789:;<=>?¡ABCDEFGHIJKLMNOPQRSTUVWXYZÄÖÑÜ§¿abcdefghijklmnopqrstuvwxyzäöñüà");
+    "ÆæßÉ "
+    "!\"#¤%&'()*+,-./"
+    "0123456789:;<=>?¡ABCDEFGHIJKLMNOPQRSTUVWXYZÄÖÑÜ§¿abcdefghijklmnopqrstuvwxyzäöñüà");
 // Its extension table, reached through the escape character.
 const QString kExtension = QStringLiteral("\f^{}\\[~]|€");
 

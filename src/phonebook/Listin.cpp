@@ -6,7 +6,6 @@
 #include "platform/Files.h"
 #include "platform/RecordFile.h"
 
-
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -247,7 +246,8 @@ void Listin::indexar()
         return;
     const int total = cuenta();
     m_referencias.reservar(size_t(total) * sizeof(Referencia));
-    auto *refs = reinterpret_cast<Referencia *>(m_referencias.crecer(size_t(total) * sizeof(Referencia)));
+    auto *refs =
+        reinterpret_cast<Referencia *>(m_referencias.crecer(size_t(total) * sizeof(Referencia)));
     for (int i = 0; i < total; ++i)
         refs[i] = Referencia(i);
     m_enOrden = false;
@@ -468,23 +468,26 @@ void Listin::salvar(const QString &ruta)
     } else {
         constexpr qint64 R = listin::kTamRegistro;
         char registro[listin::kTamRegistro];
-        replaceFile(ruta, qint64(total) * R, [&](char *out, qint64 desde, qint64 largo) {
-            const int primero = int(desde / R) + 1;
-            const int ultimo = int((desde + largo - 1) / R) + 1;
-            for (int n = primero; n <= ultimo; ++n) {
-                const qint64 inicio = qint64(n - 1) * R;
-                if (inicio >= desde && inicio + R <= desde + largo) {
-                    escribirRegistro(out + (inicio - desde), n);
-                    continue;
+        replaceFile(
+            ruta, qint64(total) * R,
+            [&](char *out, qint64 desde, qint64 largo) {
+                const int primero = int(desde / R) + 1;
+                const int ultimo = int((desde + largo - 1) / R) + 1;
+                for (int n = primero; n <= ultimo; ++n) {
+                    const qint64 inicio = qint64(n - 1) * R;
+                    if (inicio >= desde && inicio + R <= desde + largo) {
+                        escribirRegistro(out + (inicio - desde), n);
+                        continue;
+                    }
+                    // A record across the edge of the piece.
+                    std::memset(registro, 0, sizeof registro);
+                    escribirRegistro(registro, n);
+                    const qint64 a = std::max(inicio, desde);
+                    const qint64 b = std::min(inicio + R, desde + largo);
+                    std::memcpy(out + (a - desde), registro + (a - inicio), size_t(b - a));
                 }
-                // A record across the edge of the piece.
-                std::memset(registro, 0, sizeof registro);
-                escribirRegistro(registro, n);
-                const qint64 a = std::max(inicio, desde);
-                const qint64 b = std::min(inicio + R, desde + largo);
-                std::memcpy(out + (a - desde), registro + (a - inicio), size_t(b - a));
-            }
-        }, !intacto);
+            },
+            !intacto);
     }
     if (!mismoFichero)
         return;

@@ -104,7 +104,8 @@ public:
 
     bool isValid() const override
     {
-        return m_rejilla && m_fila < m_rejilla->cuentaFilas() && m_columna < m_rejilla->cuentaColumnas();
+        return m_rejilla && m_fila < m_rejilla->cuentaFilas() &&
+               m_columna < m_rejilla->cuentaColumnas();
     }
 
     QString text(QAccessible::Text t) const override

@@ -41,8 +41,8 @@ void TstLineaOrdenes::ordenes_data()
     QTest::addColumn<int>("estado");
     QTest::addColumn<QStringList>("enLaSalida");
     QTest::addColumn<QString>("enElError"); // one line holding this, or nothing at all
-    const QStringList ayuda = {"--help",         "--version", "--carpeta-usuario",
-                               "/datos/pulsara", "modem.ini", "enviando.txt",
+    const QStringList ayuda = {"--help",         "--version",    "--carpeta-usuario",
+                               "/datos/pulsara", "modem.ini",    "enviando.txt",
                                "módem",          "--en-bandeja", "notificación"};
     QTest::newRow("--help") << QStringList{"--help"} << "" << 0 << ayuda << "";
     QTest::newRow("-h") << QStringList{"-h"} << "" << 0 << ayuda << "";

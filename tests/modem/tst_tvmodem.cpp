@@ -144,8 +144,9 @@ void TstTVModem::listaDeModems()
 void TstTVModem::sinServicioLoDice()
 {
     auto d = abrir();
-    QCOMPARE(test::control<QLabel>(&*d, "Aviso")->text(), QStringLiteral("No se encuentra el servicio de módems "
-                                              "(ModemManager)"));
+    QCOMPARE(test::control<QLabel>(&*d, "Aviso")->text(),
+             QStringLiteral("No se encuentra el servicio de módems "
+                            "(ModemManager)"));
     QCOMPARE(test::control<QTableWidget>(&*d, "Modems")->rowCount(), 0);
     // The service comes up: "Actualizar" reads the list again.
     ModemManagerSimulado mm({test::modem(QStringLiteral("Sierra"), QStringLiteral("EM7455"),
@@ -187,7 +188,9 @@ void TstTVModem::aceptarGraba()
     auto d = abrir();
     QCOMPARE(test::control<LineEdit>(&*d, "Prefijo")->text(), QStringLiteral("+34")); // the default
     test::control<QTableWidget>(&*d, "Modems")->selectRow(fila);
-    (usar ? test::control<QRadioButton>(&*d, "ViaModem") : test::control<QRadioButton>(&*d, "ViaPasarela"))->setChecked(true);
+    (usar ? test::control<QRadioButton>(&*d, "ViaModem")
+          : test::control<QRadioButton>(&*d, "ViaPasarela"))
+        ->setChecked(true);
     test::control<LineEdit>(&*d, "Prefijo")->setText(prefijo);
     test::control<QPushButton>(&*d, "BitBtn1")->click();
     QCOMPARE(d->result(), int(QDialog::Accepted));
@@ -255,8 +258,10 @@ void TstTVModem::teclado()
     d->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(d.get()));
     // Tab reaches every control, in order.
-    const QList<QWidget *> orden{test::control<QRadioButton>(&*d, "ViaModem"), test::control<QTableWidget>(&*d, "Modems"),  test::control<QPushButton>(&*d, "Actualizar"),
-                                 test::control<LineEdit>(&*d, "Prefijo"),  test::control<QPushButton>(&*d, "BitBtn1"), test::control<QPushButton>(&*d, "BitBtn2")};
+    const QList<QWidget *> orden{
+        test::control<QRadioButton>(&*d, "ViaModem"),  test::control<QTableWidget>(&*d, "Modems"),
+        test::control<QPushButton>(&*d, "Actualizar"), test::control<LineEdit>(&*d, "Prefijo"),
+        test::control<QPushButton>(&*d, "BitBtn1"),    test::control<QPushButton>(&*d, "BitBtn2")};
     test::control<QRadioButton>(&*d, "ViaModem")->setFocus();
     QStringList visitados;
     for (int i = 0; i < orden.size(); ++i) {
@@ -277,8 +282,10 @@ void TstTVModem::teclado()
         QVERIFY2(!nombre.isEmpty(), qPrintable(w->objectName()));
     }
     // Labels lead to their controls.
-    QCOMPARE(test::control<QLabel>(&*d, "Label1")->buddy(), test::control<QTableWidget>(&*d, "Modems"));
-    QCOMPARE(test::control<QLabel>(&*d, "Label2")->buddy(), test::control<LineEdit>(&*d, "Prefijo"));
+    QCOMPARE(test::control<QLabel>(&*d, "Label1")->buddy(),
+             test::control<QTableWidget>(&*d, "Modems"));
+    QCOMPARE(test::control<QLabel>(&*d, "Label2")->buddy(),
+             test::control<LineEdit>(&*d, "Prefijo"));
 }
 
 // The gateways chosen: opening the dialog reaches no bus, and shows the focus on the way

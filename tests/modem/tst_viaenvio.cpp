@@ -115,10 +115,14 @@ void TstViaEnvio::telefonoPorTeclado()
     QVERIFY(test::control<QRadioButton>(&*d, "ViaTelefono")->isChecked());
     QVERIFY(leida.wait(20000));
     QCOMPARE(test::control<QTableWidget>(&*d, "Telefonos")->rowCount(), 2);
-    QCOMPARE(test::control<QTableWidget>(&*d, "Telefonos")->item(0, 0)->text(), QStringLiteral("Moto"));
-    QCOMPARE(test::control<QTableWidget>(&*d, "Telefonos")->item(0, 1)->text(), QStringLiteral("No alcanzable"));
-    QCOMPARE(test::control<QTableWidget>(&*d, "Telefonos")->item(1, 0)->text(), QStringLiteral("Pixel 7"));
-    QCOMPARE(test::control<QTableWidget>(&*d, "Telefonos")->item(1, 1)->text(), QStringLiteral("Conectado"));
+    QCOMPARE(test::control<QTableWidget>(&*d, "Telefonos")->item(0, 0)->text(),
+             QStringLiteral("Moto"));
+    QCOMPARE(test::control<QTableWidget>(&*d, "Telefonos")->item(0, 1)->text(),
+             QStringLiteral("No alcanzable"));
+    QCOMPARE(test::control<QTableWidget>(&*d, "Telefonos")->item(1, 0)->text(),
+             QStringLiteral("Pixel 7"));
+    QCOMPARE(test::control<QTableWidget>(&*d, "Telefonos")->item(1, 1)->text(),
+             QStringLiteral("Conectado"));
     QCOMPARE(test::control<QLabel>(&*d, "Nota")->text(), TVModem::kNotaTelefono);
     QVERIFY(test::control<QLabel>(&*d, "Nota")->isVisible());
     QTest::keyClick(test::control<QRadioButton>(&*d, "ViaTelefono"), Qt::Key_Tab);
@@ -155,7 +159,8 @@ void TstViaEnvio::servidorPorTeclado()
     // Tab leaves the ways for the fields of the one chosen, in order.
     QTest::keyClick(test::control<QRadioButton>(&*d, "ViaServidor"), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), test::control<LineEdit>(&*d, "Direccion"));
-    QCOMPARE(test::control<LineEdit>(&*d, "Direccion")->text(), archivo_servidor_sms::kDireccionInicial);
+    QCOMPARE(test::control<LineEdit>(&*d, "Direccion")->text(),
+             archivo_servidor_sms::kDireccionInicial);
     QTest::keyClick(test::control<LineEdit>(&*d, "Direccion"), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), test::control<LineEdit>(&*d, "Usuario"));
     QTest::keyClicks(test::control<LineEdit>(&*d, "Usuario"), QStringLiteral("oficina"));

@@ -303,8 +303,8 @@ void TstListin::rellenoAntiguoNoSeReescribe()
     if (escrito) {
         // The list as it stands, padding written as zeros.
         QCOMPARE(test::readFile(ruta()), l.registros());
-        QCOMPARE(l.entrada(1).nombre,
-                 paso == "cambio de sitio" ? QStringLiteral("Nombre 2") : QStringLiteral("Nombre 1"));
+        QCOMPARE(l.entrada(1).nombre, paso == "cambio de sitio" ? QStringLiteral("Nombre 2")
+                                                                : QStringLiteral("Nombre 1"));
     } else {
         QCOMPARE(test::readFile(ruta()), datos);
     }
@@ -501,8 +501,7 @@ void TstListin::enlaceACarpetaProtegida()
     QCOMPARE(::chmod(QFile::encodeName(real).constData(), 0666), 0);
     QCOMPARE(::chmod(QFile::encodeName(carpeta).constData(), 0555), 0);
     QCOMPARE(::chmod(QFile::encodeName(m_dir->path()).constData(), 0777), 0);
-    const auto abrir = qScopeGuard(
-        [&] { ::chmod(QFile::encodeName(carpeta).constData(), 0755); });
+    const auto abrir = qScopeGuard([&] { ::chmod(QFile::encodeName(carpeta).constData(), 0755); });
     QByteArray esperado;
     {
         const test::ComoUsuario usuario;
@@ -517,8 +516,8 @@ void TstListin::enlaceACarpetaProtegida()
     QVERIFY(QFileInfo(ruta()).isSymLink());
     QByteArray nuevas;
     for (int i = 1; i <= 2000; ++i)
-        nuevas += reg("Aaron " + QByteArray::number(i).rightJustified(4, '0'), "611111111",
-                      "MoviStar");
+        nuevas +=
+            reg("Aaron " + QByteArray::number(i).rightJustified(4, '0'), "611111111", "MoviStar");
     QCOMPARE(esperado, nuevas + datos);
     QCOMPARE(test::readFile(real), esperado);
 }

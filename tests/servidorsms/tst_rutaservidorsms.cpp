@@ -283,7 +283,8 @@ void TstRutaServidorSms::respuestas_data()
     QTest::newRow("caracteres de control")
         << 500 << QByteArray("Fallo\x1b[31m\trojo\x07") << false << rechazo + "Fallo [31m rojo";
     QTest::newRow("una línea larguísima")
-        << 500 << QByteArray(5000, 'x') << false << rechazo + QString(kShownLineChars, 'x') + QChar(0x2026);
+        << 500 << QByteArray(5000, 'x') << false
+        << rechazo + QString(kShownLineChars, 'x') + QChar(0x2026);
     QTest::newRow("sin texto") << 500 << QByteArray() << false
                                << QStringLiteral("El servidor de SMS no ha aceptado el mensaje y "
                                                  "no ha dicho por qué");
