@@ -116,10 +116,11 @@ sh "$support/en_xvfb.sh" "-screen 0 1024x768x24 -nolisten tcp" sh -c '
     sleep 0.5
     timeout 20 xdotool windowactivate --sync "$wid" || falla "the main window could not be activated"
     ventanas() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
-    # Utilidades, its last item: "Vía de envío...".
+    # Utilidades, its last item: "Vía de envío...". Its title is matched on bytes, which in the
+    # C locale are the UTF-8 bytes read as Latin-1 (two characters each where UTF-8 has one).
     menu alt+u || falla "no menu Utilidades"
     xdotool key Up Return
-    dlg=$(ventana "^V.{1,2}a de env.{1,2}o\$") || falla "no dialog Vía de envío"
+    dlg=$(ventana "^V.{1,4}a de env.{1,4}o\$") || falla "no dialog Vía de envío"
     timeout 20 xdotool windowactivate --sync "$dlg" || true
     sleep 0.3
     # The focus is on the gateways; the phone is below them and the server at its right.
@@ -143,7 +144,7 @@ sh "$support/en_xvfb.sh" "-screen 0 1024x768x24 -nolisten tcp" sh -c '
         xdotool key Tab Tab Tab Tab Tab space
     fi
     for i in $(seq 1 100); do
-        [ -z "$(xdotool search --onlyvisible --name "^V.{1,2}a de env.{1,2}o\$" 2>/dev/null)" ] && break
+        [ -z "$(xdotool search --onlyvisible --name "^V.{1,4}a de env.{1,4}o\$" 2>/dev/null)" ] && break
         sleep 0.1
     done
     [ -e "$tmp/datos/modem.ini" ] || falla "Aceptar wrote no modem.ini"

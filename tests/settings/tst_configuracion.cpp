@@ -420,7 +420,7 @@ void TstConfiguracion::grabarSinEspacioDejaElViejo()
 
     QCOMPARE(vistas.size(), 1);
     QVERIFY2(vistas[0].text.startsWith(
-                 QStringLiteral("No se ha podido grabar la configuracion en \"sms.ini\"")),
+                 QStringLiteral("No se ha podido grabar la configuración en \"sms.ini\"")),
              qPrintable(vistas[0].text));
     QCOMPARE(test::readFile(ini()), kBueno);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"sms.ini"});
