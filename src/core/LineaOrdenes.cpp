@@ -52,10 +52,13 @@ Peticion leer(const QStringList &argumentos)
     lector.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     lector.setApplicationDescription(
         QStringLiteral("Pulsara envía mensajes cortos a teléfonos móviles por correo "
-                       "electrónico, por la pasarela web de su compañía o por un módem móvil.\n"
+                       "electrónico, por la pasarela web de su compañía, por un módem móvil, "
+                       "por el teléfono enlazado con KDE Connect o por un servidor de SMS "
+                       "(Kannel), ahora o más tarde.\n"
                        "Sin opciones guarda sus ficheros en la carpeta actual: sms.ini, "
-                       "servidor.ini, modem.ini, nombres.txt, almacen.txt, enviando.txt (solo "
-                       "mientras se envía el almacén) y mensajes.log."));
+                       "servidor.ini, modem.ini, servidorsms.ini, nombres.txt, almacen.txt, "
+                       "enviando.txt (solo mientras se envía el almacén), programados.txt y "
+                       "mensajes.log."));
     const QCommandLineOption ayuda({QStringLiteral("h"), QStringLiteral("help")},
                                    QStringLiteral("Muestra esta ayuda y termina."));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
