@@ -13,7 +13,6 @@ list(APPEND PULSARA_CORE_SOURCES
   src/platform/SettingsFile.cpp
   src/platform/ShownText.cpp
   src/platform/SmtpClient.cpp
-  src/platform/StrictIni.cpp
   src/platform/Timing.cpp
 )
 list(APPEND PULSARA_GUI_SOURCES

@@ -4,7 +4,6 @@
 #include "platform/Error.h"
 #include "platform/Files.h"
 #include "platform/SettingsFile.h"
-#include "platform/StrictIni.h"
 #include "platform/FileReplacement.h"
 
 #include <QFileInfo>
@@ -54,12 +53,17 @@ Lectura analizar(const QByteArray &bytes)
         return lectura;
     };
 
-    const strict_ini::Section seccion = strict_ini::read(bytes, kSeccion);
-    if (!seccion.error.isEmpty())
-        return fallo(seccion.error);
-    for (const strict_ini::Entry &e : seccion.entries) {
+    const settings_file::Ini ini = settings_file::parseIni(
+        bytes, kSeccion,
+        {QStringLiteral("direccion"), QStringLiteral("usuario"), QStringLiteral("remitente"),
+         QStringLiteral("smsc"), QStringLiteral("recordar")});
+    if (!ini.damage.isEmpty())
+        return fallo(ini.damage);
+    for (const settings_file::Entry &e : ini.entries) {
         if (!settings_file::valueReadsBack(e.value))
-            return fallo(QStringLiteral("la línea %1 no se entiende").arg(e.line));
+            return fallo(settings_file::lineText(
+                e.line,
+                QStringLiteral("el valor de \"%1\" lleva caracteres de control").arg(e.key)));
         if (e.key == QLatin1String("direccion")) {
             const QString problema = problemaDireccion(e.value);
             if (!problema.isEmpty())
@@ -76,8 +80,6 @@ Lectura analizar(const QByteArray &bytes)
             if (v != QLatin1String("true") && v != QLatin1String("false"))
                 return fallo(QStringLiteral("\"recordar\" debe ser true o false"));
             a.recordar = v == QLatin1String("true");
-        } else {
-            return fallo(QStringLiteral("la clave \"%1\" no se conoce").arg(e.key));
         }
     }
     return lectura;

@@ -69,15 +69,18 @@ void TstArchivoServidorSms::ficheroDanado_data()
     QTest::addColumn<QString>("motivo");
     QTest::newRow("clave desconocida, la contraseña también")
         << QByteArray("[servidorsms]\nusuario=ana\npassword=x\n")
-        << QStringLiteral("la clave \"password\" no se conoce");
+        << QStringLiteral("la línea 3: la clave \"password\" no se conoce");
     QTest::newRow("fuera de la sección")
-        << QByteArray("usuario=ana\n") << QStringLiteral("fuera de la sección [servidorsms]");
-    QTest::newRow("otra sección") << QByteArray("[servidor]\nusuario=ana\n")
-                                  << QStringLiteral("la sección \"[servidor]\" no se conoce");
-    QTest::newRow("línea sin igual") << QByteArray("[servidorsms]\nusuario ana\n")
-                                     << QStringLiteral("la línea 2 no se entiende");
+        << QByteArray("usuario=ana\n")
+        << QStringLiteral("la línea 1: \"usuario\" está fuera de la sección [servidorsms]");
+    QTest::newRow("otra sección")
+        << QByteArray("[servidor]\nusuario=ana\n")
+        << QStringLiteral("la línea 1: \"[servidor]\" no es la sección [servidorsms]");
+    QTest::newRow("línea sin igual")
+        << QByteArray("[servidorsms]\nusuario ana\n")
+        << QStringLiteral("la línea 2: \"usuario ana\" no se entiende");
     QTest::newRow("carácter de control") << QByteArray("[servidorsms]\nremitente=a\x1b[0mb\n")
-                                         << QStringLiteral("la línea 2 no se entiende");
+                                         << QStringLiteral("la línea 2: el valor de \"remitente\"");
     QTest::newRow("recordar no booleano") << QByteArray("[servidorsms]\nrecordar=si\n")
                                           << QStringLiteral("\"recordar\" debe ser true o false");
     QTest::newRow("dirección ftp") << QByteArray("[servidorsms]\ndireccion=ftp://h/sendsms\n")
