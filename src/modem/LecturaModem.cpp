@@ -1,5 +1,6 @@
 #include "modem/LecturaModem.h"
 
+#include "platform/LecturaBus.h"
 #include "platform/ShownText.h"
 
 #include <QDBusArgument>
@@ -23,23 +24,8 @@ const QString kIfMensajeria = QStringLiteral("org.freedesktop.ModemManager1.Mode
 // The longest device identifier taken: ModemManager's are 40 hexadecimal digits.
 constexpr qsizetype kMaxIdentificador = 256;
 
-template <typename T> std::optional<T> exacto(const QVariant &valor)
-{
-    if (valor.metaType() != QMetaType::fromType<T>())
-        return std::nullopt;
-    return valor.value<T>();
-}
-
-// A structure or container as QtDBus hands it over, when its signature is exactly the one
-// given: only then may it be taken apart.
-std::optional<QDBusArgument> compuesto(const QVariant &valor, QLatin1String firma)
-{
-    const std::optional<QDBusArgument> arg = exacto<QDBusArgument>(valor);
-    if (!arg || arg->currentType() == QDBusArgument::UnknownType ||
-        arg->currentSignature() != firma)
-        return std::nullopt;
-    return arg;
-}
+using lectura_bus::compuesto;
+using lectura_bus::exacto;
 
 using Interfaces = QMap<QString, QVariantMap>;
 
@@ -81,7 +67,7 @@ const QVariant *primero(const QDBusMessage &respuesta)
 
 std::optional<QString> texto(const QVariant &valor)
 {
-    return exacto<QString>(valor);
+    return lectura_bus::texto(valor);
 }
 
 std::optional<uint> natural(const QVariant &valor)

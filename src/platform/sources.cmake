@@ -3,6 +3,7 @@ list(APPEND PULSARA_CORE_SOURCES
   src/platform/Cp1252.cpp
   src/platform/Durable.cpp
   src/platform/Error.cpp
+  src/platform/LecturaBus.cpp
   src/platform/FileReplacement.cpp
   src/platform/Files.cpp
   src/platform/HttpPost.cpp

@@ -1,6 +1,6 @@
 #include "telefono/ClienteTelefono.h"
 
-#include "telefono/LecturaBus.h"
+#include "platform/LecturaBus.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>

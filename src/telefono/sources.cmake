@@ -3,6 +3,5 @@
 # D-Bus only, no widget).
 list(APPEND PULSARA_CORE_SOURCES
   src/telefono/ClienteTelefono.cpp
-  src/telefono/LecturaBus.cpp
   src/telefono/RutaTelefono.cpp
 )

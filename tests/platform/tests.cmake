@@ -22,3 +22,4 @@ target_compile_definitions(tst_networkmodule PRIVATE
 # Every text the mail and web components show is Spanish, but the few kept in English.
 pulsara_test(tst_textos platform/tst_textos.cpp)
 target_compile_definitions(tst_textos PRIVATE PULSARA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+pulsara_core_test(tst_lecturabus platform/tst_lecturabus.cpp)

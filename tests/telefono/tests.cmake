@@ -1,5 +1,4 @@
 # Tests of src/telefono
-pulsara_core_test(tst_lecturabus telefono/tst_lecturabus.cpp)
 
 # KDE Connect's daemon stood up by python-dbusmock on a private session bus.
 add_executable(tst_rutatelefono telefono/tst_rutatelefono.cpp)

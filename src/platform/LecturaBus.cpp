@@ -1,4 +1,4 @@
-#include "telefono/LecturaBus.h"
+#include "platform/LecturaBus.h"
 
 #include <QDBusArgument>
 #include <QDBusVariant>
@@ -9,17 +9,6 @@ namespace pulsara::lectura_bus
 namespace
 {
 
-// A structured value the bus library left to read, when it has exactly the signature.
-std::optional<QDBusArgument> argumento(const QVariant &valor, QLatin1String firma)
-{
-    if (valor.metaType() != QMetaType::fromType<QDBusArgument>())
-        return std::nullopt;
-    QDBusArgument arg = valor.value<QDBusArgument>();
-    if (arg.currentSignature() != firma)
-        return std::nullopt;
-    return arg;
-}
-
 bool finDeLinea(QChar c)
 {
     return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar(0x85) ||
@@ -27,6 +16,15 @@ bool finDeLinea(QChar c)
 }
 
 } // namespace
+
+std::optional<QDBusArgument> compuesto(const QVariant &valor, QLatin1String firma)
+{
+    const std::optional<QDBusArgument> arg = exacto<QDBusArgument>(valor);
+    if (!arg || arg->currentType() == QDBusArgument::UnknownType ||
+        arg->currentSignature() != firma)
+        return std::nullopt;
+    return arg;
+}
 
 std::optional<QVariant> unico(const QDBusMessage &respuesta)
 {
@@ -44,23 +42,19 @@ QVariant desenvolver(const QVariant &valor)
 
 std::optional<bool> booleano(const QVariant &valor)
 {
-    if (valor.metaType() != QMetaType::fromType<bool>())
-        return std::nullopt;
-    return valor.toBool();
+    return exacto<bool>(valor);
 }
 
 std::optional<QString> texto(const QVariant &valor)
 {
-    if (valor.metaType() != QMetaType::fromType<QString>())
-        return std::nullopt;
-    return valor.toString();
+    return exacto<QString>(valor);
 }
 
 std::optional<QStringList> textos(const QVariant &valor)
 {
     if (valor.metaType() == QMetaType::fromType<QStringList>())
         return valor.toStringList();
-    const std::optional<QDBusArgument> arg = argumento(valor, QLatin1String("as"));
+    const std::optional<QDBusArgument> arg = compuesto(valor, QLatin1String("as"));
     if (!arg)
         return std::nullopt;
     QStringList lista;
@@ -72,7 +66,7 @@ std::optional<QVariantMap> propiedades(const QVariant &valor)
 {
     if (valor.metaType() == QMetaType::fromType<QVariantMap>())
         return valor.toMap();
-    const std::optional<QDBusArgument> arg = argumento(valor, QLatin1String("a{sv}"));
+    const std::optional<QDBusArgument> arg = compuesto(valor, QLatin1String("a{sv}"));
     if (!arg)
         return std::nullopt;
     QVariantMap mapa;

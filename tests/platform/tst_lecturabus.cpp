@@ -1,5 +1,5 @@
 #include "telefono/ClienteTelefono.h"
-#include "telefono/LecturaBus.h"
+#include "platform/LecturaBus.h"
 
 #include <QTest>
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDBusArgument>
 #include <QDBusMessage>
 #include <QString>
 #include <QStringList>
@@ -19,6 +20,18 @@ std::optional<QVariant> unico(const QDBusMessage &respuesta);
 // A property read with Get comes wrapped in a variant: the value inside; any other value as
 // it is.
 QVariant desenvolver(const QVariant &valor);
+
+// A value of exactly the type T (a basic D-Bus type, QDBusObjectPath, QDBusVariant); nothing for
+// any other.
+template <typename T> std::optional<T> exacto(const QVariant &valor)
+{
+    if (valor.metaType() != QMetaType::fromType<T>())
+        return std::nullopt;
+    return valor.value<T>();
+}
+// A structure or container as QtDBus hands it over, when its signature is exactly `firma`:
+// only then may it be taken apart.
+std::optional<QDBusArgument> compuesto(const QVariant &valor, QLatin1String firma);
 
 // "b"
 std::optional<bool> booleano(const QVariant &valor);
