@@ -1,12 +1,9 @@
 #include "servidorsms/ArchivoServidorSms.h"
 
-#include "platform/Durable.h"
 #include "platform/Error.h"
-#include "platform/Files.h"
 #include "platform/SettingsFile.h"
 #include "platform/FileReplacement.h"
 
-#include <QFileInfo>
 #include <QUrl>
 
 namespace pulsara::archivo_servidor_sms
@@ -99,30 +96,7 @@ QByteArray componer(const Ajustes &ajustes)
 
 Lectura leer(const QString &ruta)
 {
-    if (!durable::nameTaken(ruta))
-        return {};
-    Lectura lectura;
-    const QFileInfo info(ruta);
-    if (!info.exists())
-        lectura.error = danado(QStringLiteral("es un enlace que no lleva a ningún fichero"));
-    else if (!info.isFile())
-        lectura.error = danado(QStringLiteral("no es un fichero"));
-    else {
-        try {
-            RawFile f(ruta, RawFile::Mode::ReadOnly);
-            const qint64 tam = f.size();
-            if (tam > kTamMaximo)
-                lectura.error =
-                    danado(QStringLiteral("ocupa más de %1 KiB").arg(kTamMaximo / 1024));
-            else
-                lectura = analizar(f.readAt(0, tam));
-        } catch (const Error &e) {
-            lectura = {};
-            lectura.error = danado(QStringLiteral("no se puede leer (%1)").arg(e.text()));
-        }
-    }
-    lectura.existe = true;
-    return lectura;
+    return settings_file::readWhole<Lectura>(ruta, kTamMaximo, analizar, danado);
 }
 
 void grabar(const QString &ruta, const Ajustes &ajustes)

@@ -3,6 +3,7 @@
 #include "platform/Cp1252.h"
 #include "platform/Durable.h"
 #include "platform/Files.h"
+#include "platform/SettingsFile.h"
 
 #include <QDir>
 #include <algorithm>
@@ -108,9 +109,8 @@ Lectura leer(const QString &ruta)
     lectura = analizar(bytes);
     lectura.existe = true;
     if (grande)
-        lectura.error = QStringLiteral("El fichero \"%1\" está dañado: ocupa más de %2 MiB")
-                            .arg(kFichero)
-                            .arg(kTamMaximo / 1024 / 1024);
+        lectura.error = QStringLiteral("El fichero \"%1\" está dañado: %2")
+                            .arg(kFichero, settings_file::overCapText(kTamMaximo));
     return lectura;
 }
 
