@@ -33,13 +33,6 @@ std::optional<QVariant> unico(const QDBusMessage &respuesta)
     return respuesta.arguments().constFirst();
 }
 
-QVariant desenvolver(const QVariant &valor)
-{
-    if (valor.metaType() == QMetaType::fromType<QDBusVariant>())
-        return valor.value<QDBusVariant>().variant();
-    return valor;
-}
-
 std::optional<bool> booleano(const QVariant &valor)
 {
     return exacto<bool>(valor);

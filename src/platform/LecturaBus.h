@@ -17,9 +17,6 @@ namespace pulsara::lectura_bus
 // The value of a reply's only argument; nothing for an error, or for a reply that does not
 // carry exactly one.
 std::optional<QVariant> unico(const QDBusMessage &respuesta);
-// A property read with Get comes wrapped in a variant: the value inside; any other value as
-// it is.
-QVariant desenvolver(const QVariant &valor);
 
 // A value of exactly the type T (a basic D-Bus type, QDBusObjectPath, QDBusVariant); nothing for
 // any other.

@@ -39,7 +39,6 @@ public:
     Planificador(QString ruta, Reloj reloj);
 
     const QString &ruta() const { return m_ruta; }
-    const QDateTime &inicio() const { return m_inicio; }
 
     // Reads the file again, after a change made elsewhere (a window, the user). Returns the
     // error of a damaged file (then nothing is scheduled), an empty text otherwise.

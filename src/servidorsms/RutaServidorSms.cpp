@@ -53,7 +53,9 @@ QUrl RutaServidorSms::peticion(const archivo_servidor_sms::Ajustes &servidor, co
     anadir("to", numero);
     anadir("text", texto);
     anadir("charset", QStringLiteral("UTF-8"));
-    if (necesitaUcs2(texto))
+    // UCS-2 when the text has a character that neither the GSM 7-bit default alphabet nor its
+    // extension table ("€", "[", ...) holds, such as "á".
+    if (!partes_sms::esGsm(texto))
         anadir("coding", QStringLiteral("2"));
     if (!servidor.smsc.isEmpty())
         anadir("smsc", servidor.smsc);
@@ -61,11 +63,6 @@ QUrl RutaServidorSms::peticion(const archivo_servidor_sms::Ajustes &servidor, co
     QByteArray direccion = base.toEncoded(QUrl::RemoveFragment);
     direccion += base.hasQuery() ? '&' : '?';
     return QUrl::fromEncoded(direccion + campos, QUrl::StrictMode);
-}
-
-bool RutaServidorSms::necesitaUcs2(const QString &texto)
-{
-    return !partes_sms::esGsm(texto);
 }
 
 QString RutaServidorSms::lineaDelServidor(const QByteArray &respuesta)

@@ -64,11 +64,7 @@ public:
     // The request's address: the server's with the fields of the message.
     static QUrl peticion(const archivo_servidor_sms::Ajustes &servidor, const QString &clave,
                          const QString &numero, const QString &texto);
-    // The text needs UCS-2: it has a character that neither the GSM 7-bit default alphabet
-    // nor its extension table ("€", "[", ...) holds, such as "á".
-    static bool necesitaUcs2(const QString &texto);
-    // The server's answer as the user is shown it: its first line, without surrounding
-    // spaces or control characters, cut to the mail server's length.
+    // The server's answer as the user is shown it: one short line, as every text from outside.
     static QString lineaDelServidor(const QByteArray &respuesta);
 
 private:
