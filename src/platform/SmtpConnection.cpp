@@ -16,6 +16,12 @@ namespace pulsara::network
 namespace
 {
 
+// A server's reply as the user is shown it.
+QString shownReply(const mail::Reply &reply)
+{
+    return shownText(reply.text(), mail::kShownLines, mail::kShownChars);
+}
+
 class QtSmtpConnection : public SmtpConnection, private SmtpTransportEvents
 {
 public:
@@ -297,7 +303,7 @@ mail::Reply QtSmtpConnection::command(const QByteArray &line)
 
 void QtSmtpConnection::refuse(const mail::Reply &reply)
 {
-    const QString text = shownText(reply.text(), mail::kShownLines, mail::kShownChars);
+    const QString text = shownReply(reply);
     if (reply.code == 421)
         m_transport.close();
     throw Error(text);
@@ -305,7 +311,7 @@ void QtSmtpConnection::refuse(const mail::Reply &reply)
 
 void QtSmtpConnection::endRefusedSession(const mail::Reply &reply)
 {
-    const QString text = shownText(reply.text(), mail::kShownLines, mail::kShownChars);
+    const QString text = shownReply(reply);
     if (reply.code == 421)
         m_transport.close();
     else
@@ -432,7 +438,7 @@ void QtSmtpConnection::sendNow(const PostMessage &message)
     }
     m_events->onFailure();
     if (!*alive)
-        throw Error(shownText(reply.text(), mail::kShownLines, mail::kShownChars));
+        throw Error(shownReply(reply));
     refuse(reply);
 }
 
