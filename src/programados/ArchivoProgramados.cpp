@@ -307,7 +307,7 @@ void grabar(const QString &ruta, const QList<Entrada> &entradas)
 {
     // Only what reads back the same is written.
     for (const Entrada &e : entradas)
-        if (!e.hora.isValid() || !horaDeTexto(textoHora(e.hora)).isValid() ||
+        if (!e.hora.isValid() || !normalizada(e.hora).isValid() ||
             !cp1252::canEncode(e.destinatario) || !cp1252::canEncode(e.texto))
             throw Error(noGrabado(QStringLiteral("un mensaje tiene una hora o un carácter "
                                                  "que el fichero no puede guardar")));
