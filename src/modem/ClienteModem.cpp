@@ -1,6 +1,7 @@
 #include "modem/ClienteModem.h"
 
 #include "modem/LecturaModem.h"
+#include "platform/LecturaBus.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -209,23 +210,8 @@ private:
     QDBusServiceWatcher *m_servicio;
 };
 
-bool servicioAusente(const QDBusError &error)
-{
-    switch (error.type()) {
-    case QDBusError::ServiceUnknown:
-    case QDBusError::Disconnected:
-    case QDBusError::NoServer:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool sinRespuesta(const QDBusError &error)
-{
-    return error.type() == QDBusError::NoReply || error.type() == QDBusError::TimedOut ||
-           error.type() == QDBusError::Timeout;
-}
+using lectura_bus::servicioAusente;
+using lectura_bus::sinRespuesta;
 
 QDBusMessage metodo(const QString &ruta, const QString &interfaz, const QString &nombre)
 {

@@ -26,6 +26,24 @@ std::optional<QDBusArgument> compuesto(const QVariant &valor, QLatin1String firm
     return arg;
 }
 
+bool servicioAusente(const QDBusError &error)
+{
+    switch (error.type()) {
+    case QDBusError::ServiceUnknown:
+    case QDBusError::Disconnected:
+    case QDBusError::NoServer:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool sinRespuesta(const QDBusError &error)
+{
+    return error.type() == QDBusError::NoReply || error.type() == QDBusError::TimedOut ||
+           error.type() == QDBusError::Timeout;
+}
+
 std::optional<QVariant> unico(const QDBusMessage &respuesta)
 {
     if (respuesta.type() != QDBusMessage::ReplyMessage || respuesta.arguments().size() != 1)

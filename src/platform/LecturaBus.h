@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDBusArgument>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QString>
 #include <QStringList>
@@ -29,6 +30,11 @@ template <typename T> std::optional<T> exacto(const QVariant &valor)
 // A structure or container as QtDBus hands it over, when its signature is exactly `firma`:
 // only then may it be taken apart.
 std::optional<QDBusArgument> compuesto(const QVariant &valor, QLatin1String firma);
+
+// The service is not on the bus (never started, gone, or no bus at all).
+bool servicioAusente(const QDBusError &error);
+// The call got no answer in time.
+bool sinRespuesta(const QDBusError &error);
 
 // "b"
 std::optional<bool> booleano(const QVariant &valor);

@@ -117,18 +117,10 @@ public:
             // With no start asked for, the bus says a missing daemon this way.
             if (error.name() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
                 throw ErrorTelefono(Tipo::SinServicio, ClienteTelefono::kSinServicio);
-            switch (error.type()) {
-            case QDBusError::ServiceUnknown:
-            case QDBusError::Disconnected:
-            case QDBusError::NoServer:
+            if (lectura_bus::servicioAusente(error))
                 throw ErrorTelefono(Tipo::SinServicio, ClienteTelefono::kSinServicio);
-            case QDBusError::NoReply:
-            case QDBusError::Timeout:
-            case QDBusError::TimedOut:
+            if (lectura_bus::sinRespuesta(error))
                 throw ErrorTelefono(Tipo::SinRespuesta, ClienteTelefono::kSinRespuesta);
-            default:
-                break;
-            }
         }
         return respuesta;
     }
