@@ -164,6 +164,7 @@ def main():
                cierre="alt+F4")
     por_teclas(["alt+a", "Down", "Return"], "Acerca de...", fallos)
     por_teclas(["alt+m", "Up", "Return"], "Mensajes Almacenados", fallos)
+    por_teclas(["alt+m", "Up", "Up", "Return"], "Mensajes programados", fallos)
     por_teclas(["alt+u", "Up", "Up", "Return"], "Conexión segura", fallos)
     # The way the SMS leave: every way and field reads whole, the one chosen and the rest.
     por_teclas(["alt+u", "Up", "Return"], "Vía de envío", fallos)
